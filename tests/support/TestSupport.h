@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testsupport
+{
+
+// A fresh folder under the system temporary folder, removed with everything in it at the end.
+class TTempDir
+{
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Result of running an outside program (qpdf, pdftoppm, pdfinfo, velmora-cli, ...).
+struct TCommandResult
+{
+    int exitCode = -1;
+    std::string output; // standard output and standard error together
+};
+
+// Runs argv[0] with the given arguments (no shell), waits for it, captures its output.
+TCommandResult RunCommand(const std::vector<std::string>& argv);
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::string ReadFileText(const std::filesystem::path& path);
+void WriteFileText(const std::filesystem::path& path, const std::string& text);
+
+// A rendered page as 8-bit RGB (pdftoppm output read back from a PPM file).
+struct TRgbImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels; // r, g, b per pixel, rows top-down
+    const std::uint8_t* At(int x, int y) const
+    {
+        return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
+};
+
+// Reads a binary PPM (P6) or PGM (P5) file into RGB.
+TRgbImage ReadPnm(const std::filesystem::path& path);
+
+// Renders one page of a PDF with poppler's pdftoppm at the given resolution and returns it.
+// Fails the current test (and returns an empty image) when pdftoppm fails.
+TRgbImage RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi);
+
+// Runs qpdf --check on a file; true when qpdf finds no error (warnings are failures too).
+::testing::AssertionResult QpdfCheck(const std::filesystem::path& pdf);
+
+} // namespace testsupport
