@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace imaging
@@ -16,6 +20,26 @@ enum class TPixelFormat
     Rgb24, // 3 x width bytes a row, each pixel stored blue, green, red
 };
 
+// Allocator that leaves new bytes uninitialised, so that a bitmap a reader is about to fill
+// completely is not first written with zeros.
+template <class T> struct TDefaultInitAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = TDefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this),
+                                                            p, std::forward<Args>(args)...);
+    }
+};
+
 // The in-memory picture: rows top-down, tightly packed (no padding between rows), and an
 // optional alpha plane of width bytes a row (0 transparent .. 255 opaque).
 class TIEBitmap
@@ -28,6 +52,8 @@ public:
     // dropped. A width or height of 0 (or format None) empties it. Throws std::length_error
     // for a negative size or one whose byte count does not fit in memory.
     void Allocate(int width, int height, TPixelFormat format);
+    // As Allocate, but the pixels are left undefined: for a caller that writes every row.
+    void AllocateUninitialized(int width, int height, TPixelFormat format);
     // Width and height become 0 and all memory is released.
     void FreeImage();
 
@@ -52,10 +78,7 @@ public:
     const std::uint8_t* AlphaScanLine(int row) const { return m_alpha.data() + AlphaOffset(row); }
 
     // 1-bit access: true when the pixel is white.
-    bool IsWhite(int x, int y) const
-    {
-        return (ScanLine(y)[x >> 3] & (0x80u >> (x & 7))) != 0;
-    }
+    bool IsWhite(int x, int y) const { return (ScanLine(y)[x >> 3] & (0x80u >> (x & 7))) != 0; }
     void SetWhite(int x, int y, bool white)
     {
         std::uint8_t& b = ScanLine(y)[x >> 3];
@@ -65,6 +88,26 @@ public:
 
     // Exchanges the whole contents of two bitmaps.
     void Swap(TIEBitmap& other) noexcept;
+
+    // Turns the picture counter-clockwise by a multiple of 90 degrees (any multiple, negative
+    // ones too); pixels move exactly, width and height swap for 90 and 270, a 1-bit picture
+    // stays 1-bit and the alpha plane turns with it. Throws std::invalid_argument for an
+    // angle that is not a multiple of 90.
+    void Rotate(int degreesCounterClockwise);
+    // Rearranges the pixels as the orientation codes 1..8 of photo metadata ask (1 leaves the
+    // picture as it is, 2 mirrors it left-right, 3 turns it half round, 4 mirrors it top-bottom,
+    // 5 mirrors it about the main diagonal, 6 turns it a quarter clockwise, 7 mirrors it about
+    // the other diagonal, 8 turns it a quarter counter-clockwise). Other codes change nothing.
+    void Reorient(int orientation);
+    // Resamples to exactly newWidth x newHeight with the Lanczos-3 filter (alpha plane too).
+    // The current size changes nothing; otherwise a 1-bit picture becomes 24-bit grey.
+    // A size of 0 empties the bitmap. Throws std::length_error for a negative size.
+    void Resample(int newWidth, int newHeight);
+    // Blends every pixel onto white by its opacity and drops the alpha plane; nothing happens
+    // without one. A 1-bit picture with partly transparent pixels becomes 24-bit grey.
+    void FlattenAlphaOntoWhite();
+    // A 1-bit picture becomes 24-bit (black and white as 0 and 255); 24-bit stays as it is.
+    void ConvertToRgb24();
 
 private:
     std::size_t RowOffset(int row) const { return static_cast<std::size_t>(row) * m_rowBytes; }
@@ -77,8 +120,10 @@ private:
     int m_height = 0;
     TPixelFormat m_format = TPixelFormat::None;
     std::size_t m_rowBytes = 0;
-    std::vector<std::uint8_t> m_pixels;
-    std::vector<std::uint8_t> m_alpha;
+    void AllocateStorage(int width, int height, TPixelFormat format);
+
+    std::vector<std::uint8_t, TDefaultInitAllocator<std::uint8_t>> m_pixels;
+    std::vector<std::uint8_t, TDefaultInitAllocator<std::uint8_t>> m_alpha;
 };
 
 } // namespace imaging
