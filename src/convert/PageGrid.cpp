@@ -1,0 +1,170 @@
+#include "convert/PageGrid.h"
+
+#include "convert/PageGeometry.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace convert
+{
+
+namespace
+{
+
+// Blanks and control characters at either end are not part of a number.
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The whole text as a decimal integer (an optional sign allowed), else the fallback.
+int ParseIntOr(std::string_view text, int fallback)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return fallback;
+    return value;
+}
+
+} // namespace
+
+TGridShape ParseMergeText(std::string_view text)
+{
+    static constexpr std::string_view kRowSeparator = "\xE8\xA1\x8C"; // 行
+    std::string_view separator = kRowSeparator;
+    std::size_t at = text.find(separator);
+    if (at == std::string_view::npos)
+    {
+        separator = "x";
+        at = text.find(separator);
+    }
+    if (at == std::string_view::npos)
+        return {};
+    TGridShape shape;
+    shape.rows = ParseIntOr(Trim(text.substr(0, at)), 1);
+    const std::string_view after = Trim(text.substr(at + separator.size()));
+    if (!after.empty() && after.front() >= '0' && after.front() <= '9')
+        shape.columns = after.front() - '0';
+    // Counts below 1 can only come from a translated list; they give a single row or column.
+    shape.rows = std::max(shape.rows, 1);
+    shape.columns = std::max(shape.columns, 1);
+    return shape;
+}
+
+void StartPageGrid(PageGrid& grid, int pageWidth, int pageHeight, int marginPoints, int rows,
+                   int columns)
+{
+    FreePageGrid(grid);
+    const int cellWidth = (pageWidth - 2 * marginPoints) / columns;
+    const int cellHeight = (pageHeight - 2 * marginPoints) / rows;
+    grid.rows.resize(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+    {
+        auto& row = grid.rows[static_cast<std::size_t>(i)];
+        row.resize(static_cast<std::size_t>(columns));
+        for (int j = 0; j < columns; ++j)
+        {
+            PageCell& cell = row[static_cast<std::size_t>(j)];
+            cell.cellX = marginPoints + cellWidth * j;
+            cell.cellY = marginPoints + cellHeight * i;
+            cell.cellWidth = cellWidth;
+            cell.cellHeight = cellHeight;
+            cell.placedX = cell.cellX;
+            cell.placedY = cell.cellY;
+            cell.placedWidth = 0;
+            cell.placedHeight = 0;
+        }
+    }
+}
+
+double FitInside(int boxWidth, int boxHeight, int& width, int& height)
+{
+    if (boxWidth >= width && boxHeight >= height)
+        return 1.0;
+    const double factor = std::min(static_cast<double>(boxWidth) / width,
+                                   static_cast<double>(boxHeight) / height);
+    width = RoundHalfEven(width * factor);
+    height = RoundHalfEven(height * factor);
+    return factor;
+}
+
+void PackAndAnchor(PageGrid& grid, int position)
+{
+    if (grid.rows.empty() || grid.rows.front().empty())
+        return;
+    const PageCell& first = grid.rows.front().front();
+    const int x0 = first.cellX;
+    const int y0 = first.cellY;
+    const int gridWidth = grid.ColumnCount() * first.cellWidth;
+    const int gridHeight = grid.RowCount() * first.cellHeight;
+
+    int y = y0;
+    for (auto& row : grid.rows)
+    {
+        int rowHeight = 0;
+        for (const PageCell& cell : row)
+            rowHeight = std::max(rowHeight, cell.placedHeight);
+        for (PageCell& cell : row)
+        {
+            cell.cellY = y;
+            cell.cellHeight = rowHeight;
+            cell.placedY = y + (rowHeight - cell.placedHeight) / 2;
+        }
+        y += rowHeight;
+    }
+
+    int x = x0;
+    for (std::size_t j = 0; j < grid.rows.front().size(); ++j)
+    {
+        int columnWidth = 0;
+        for (const auto& row : grid.rows)
+            columnWidth = std::max(columnWidth, row[j].placedWidth);
+        for (auto& row : grid.rows)
+        {
+            PageCell& cell = row[j];
+            cell.cellX = x;
+            cell.cellWidth = columnWidth;
+            cell.placedX = x + (columnWidth - cell.placedWidth) / 2;
+        }
+        x += columnWidth;
+    }
+
+    const int blockWidth = x - x0;
+    const int blockHeight = y - y0;
+    int dy = gridHeight - blockHeight;
+    if (position >= 0 && position <= 2)
+        dy = 0;
+    else if (position >= 3 && position <= 5)
+        dy = (gridHeight - blockHeight) / 2;
+    int dx = gridWidth - blockWidth;
+    if (position == 0 || position == 3 || position == 6)
+        dx = 0;
+    else if (position == 1 || position == 4 || position == 7)
+        dx = (gridWidth - blockWidth) / 2;
+
+    for (auto& row : grid.rows)
+        for (PageCell& cell : row)
+        {
+            cell.cellX += dx;
+            cell.placedX += dx;
+            cell.cellY += dy;
+            cell.placedY += dy;
+        }
+}
+
+void FreePageGrid(PageGrid& grid)
+{
+    for (auto& row : grid.rows)
+        for (PageCell& cell : row)
+            cell.bitmap.FreeImage();
+    grid.rows.clear();
+}
+
+} // namespace convert

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "imaging/TIEBitmap.h"
+
+#include <string_view>
+#include <vector>
+
+namespace pdf
+{
+class TIEPDFBuilder;
+}
+
+namespace convert
+{
+
+// One cell of a page: its box and the picture placed in it (all in whole points, from the
+// top-left corner of the page, y downwards). A placed size of 0 marks an empty cell.
+struct PageCell
+{
+    imaging::TIEBitmap bitmap;
+    int cellX = 0;
+    int cellY = 0;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    int placedX = 0;
+    int placedY = 0;
+    int placedWidth = 0;
+    int placedHeight = 0;
+};
+
+// The cells of one page, rows of columns.
+struct PageGrid
+{
+    std::vector<std::vector<PageCell>> rows;
+
+    int RowCount() const { return static_cast<int>(rows.size()); }
+    int ColumnCount() const { return rows.empty() ? 0 : static_cast<int>(rows.front().size()); }
+    // The k-th cell in row-major order.
+    PageCell& Cell(int k) { return rows.at(Row(k)).at(Column(k)); }
+    const PageCell& Cell(int k) const { return rows.at(Row(k)).at(Column(k)); }
+
+private:
+    std::size_t Row(int k) const { return static_cast<std::size_t>(k / ColumnCount()); }
+    std::size_t Column(int k) const { return static_cast<std::size_t>(k % ColumnCount()); }
+};
+
+struct TGridShape
+{
+    int rows = 1;
+    int columns = 1;
+    friend bool operator==(const TGridShape&, const TGridShape&) = default;
+};
+
+// Rows and columns of a grid text such as "2 x 3" (or the translated "2行3..."): the number
+// before the separator and the first digit after it; anything unreadable, or below 1, counts
+// as 1, and a text without a separator ("None") is one cell.
+TGridShape ParseMergeText(std::string_view text);
+
+// Frees the previous grid and builds rows x columns empty cells of equal size inside the
+// margin (cell sizes truncated toward zero).
+void StartPageGrid(PageGrid& grid, int pageWidth, int pageHeight, int marginPoints, int rows,
+                   int columns);
+
+// Shrinks width x height to fit the box, keeping the aspect ratio; never enlarges. Returns the
+// factor used (1 when it already fits; 0 or less for a box without room).
+double FitInside(int boxWidth, int boxHeight, int& width, int& height);
+
+// Closes the rows and columns up around the pictures and moves the block to position p
+// (0..8: column p mod 3, row p div 3) within the grid area.
+void PackAndAnchor(PageGrid& grid, int position);
+
+// One AddImage per placed picture, rows from the top, columns from the left.
+void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder, int compression);
+
+// Frees every cell's bitmap and empties the grid.
+void FreePageGrid(PageGrid& grid);
+
+} // namespace convert
