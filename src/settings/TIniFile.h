@@ -1,0 +1,125 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settings
+{
+
+// A profile-style file that cannot be read, written or given a value: names the file.
+class EIniError : public std::runtime_error
+{
+public:
+    EIniError(std::filesystem::path file, const std::string& reason)
+        : std::runtime_error((file.empty() ? std::string("settings text") : file.string()) + ": " +
+                             reason),
+          m_file(std::move(file))
+    {
+    }
+    const std::filesystem::path& File() const { return m_file; }
+
+private:
+    std::filesystem::path m_file;
+};
+
+// One key of a section with the value that reading that key gives.
+struct TIniEntry
+{
+    std::string key;
+    std::string value;
+};
+
+/*
+ * A profile-style INI document: "[Section]" lines and "Key=Value" lines.
+ *
+ * Reading: section and key names are matched without regard to (ASCII) case; blanks around
+ * names and values are ignored; a value enclosed in a pair of single or double quotation marks
+ * loses them; the first section of a name and, inside it, the first key of a name win; a value
+ * is read up to 2047 characters. Lines beginning with ";" are comments.
+ *
+ * Writing one key replaces that key's line, or adds the key at the end of its section, or adds
+ * the section at the end of the document; every other line keeps its bytes and line break.
+ * Texts are UTF-8; files are decoded as UTF-8 when valid, else as GB18030.
+ */
+class TIniFile
+{
+public:
+    static constexpr std::size_t kMaxValueChars = 2047;
+    // The key names of one section are handed out as one block of this many bytes, each name
+    // counted with one byte more (its terminator); names beyond the block are left out.
+    static constexpr std::size_t kKeyBlockBytes = 16383;
+
+    TIniFile() = default;
+
+    // Reads a file; a file that does not exist gives an empty document. Throws EIniError when
+    // the file exists but cannot be read.
+    static TIniFile Load(const std::filesystem::path& path);
+    // A document from UTF-8 text (line breaks CR LF, CR or LF).
+    static TIniFile FromText(std::string_view text);
+
+    // The key's value, or `defaultValue` when the section or key is missing.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    // Whole number: decimal, or hexadecimal after "0x"/"0X" in a value of more than two
+    // characters; anything else gives the default.
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // Read as a whole number: 0 is false, any other number true, anything else the default.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    // Decimal number with "." as separator; anything that is not a finite number gives the
+    // default.
+    double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
+
+    bool SectionExists(std::string_view section) const;
+    bool KeyExists(std::string_view section, std::string_view key) const;
+    // Key names of the section in file order (repeated names repeated), within the key block.
+    std::vector<std::string> ReadSectionKeys(std::string_view section) const;
+    // Each key of ReadSectionKeys with the value that reading it by name gives.
+    std::vector<TIniEntry> ReadSectionValues(std::string_view section) const;
+
+    // Writes one key. Throws EIniError (and changes nothing) when a name is empty or a name or
+    // the value holds a character that would change the file's structure (a line break, "]"
+    // in a section name, "=" in a key name, a key name beginning with "[" or ";").
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    // The whole document as UTF-8 text.
+    std::string Text() const;
+    // Puts the document into the file at once: a temporary file beside it, flushed to disk and
+    // renamed over the old one. The old file stays as it was when anything fails. Throws
+    // EIniError.
+    void SaveToFile(const std::filesystem::path& path) const;
+
+    // The value rules on their own.
+    static std::optional<int> ParseInteger(std::string_view text);
+    static std::optional<double> ParseFloat(std::string_view text);
+    // Shortest general form with up to 15 significant digits, "." as separator ("1", "1.5").
+    static std::string FormatFloat(double value);
+
+private:
+    struct TLine
+    {
+        std::string text;
+        std::string lineBreak; // "\r\n", "\n", "\r" or empty for a last line without one
+    };
+
+    // Index of the first header line of the section, or npos.
+    std::size_t FindSection(std::string_view section) const;
+    // One past the last line that belongs to the section whose header is at `header`.
+    std::size_t SectionEnd(std::size_t header) const;
+    // Index of the first line of the key inside the section, or npos.
+    std::size_t FindKey(std::size_t header, std::string_view key) const;
+    std::optional<std::string> RawValue(std::string_view section, std::string_view key) const;
+    std::string NewLineBreak() const;
+    void InsertLine(std::size_t at, std::string text);
+
+    std::vector<TLine> m_lines;
+    bool m_byteOrderMark = false;
+};
+
+} // namespace settings
