@@ -1,0 +1,529 @@
+#include "imaging/TMagickReader.h"
+
+#include "imaging/TLongTailFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <magick/api.h>
+
+namespace imaging
+{
+
+// One format of the table as GraphicsMagick decodes it.
+struct TMagickFormat
+{
+    int id;             // row of the picture-format table
+    const char* coder;  // GraphicsMagick coder name
+    bool bilevel;       // always black and white (PBM, WBMP)
+    bool twoColour;     // 1-bit when its palette is exactly black and white (BMP, PCX)
+    bool animated;      // frames are composed over each other (GIF)
+};
+
+namespace
+{
+
+constexpr int kGif = 2, kPcx = 4, kBmp = 5, kIco = 6, kCur = 7, kTga = 11, kPnm = 12,
+              kWbmp = 16, kDcx = 19, kDicom = 28;
+
+constexpr TMagickFormat kGifFormat{kGif, "GIF", false, false, true};
+constexpr TMagickFormat kPcxFormat{kPcx, "PCX", false, true, false};
+constexpr TMagickFormat kBmpFormat{kBmp, "BMP", false, true, false};
+constexpr TMagickFormat kDibFormat{kBmp, "DIB", false, true, false};
+constexpr TMagickFormat kIcoFormat{kIco, "ICO", false, false, false};
+constexpr TMagickFormat kCurFormat{kCur, "CUR", false, false, false};
+constexpr TMagickFormat kTgaFormat{kTga, "TGA", false, false, false};
+constexpr TMagickFormat kPbmFormat{kPnm, "PNM", true, false, false};
+constexpr TMagickFormat kPnmFormat{kPnm, "PNM", false, false, false};
+constexpr TMagickFormat kWbmpFormat{kWbmp, "WBMP", true, false, false};
+constexpr TMagickFormat kDcxFormat{kDcx, "DCX", false, true, false};
+constexpr TMagickFormat kDicomFormat{kDicom, "DCM", false, false, false};
+
+using THead = std::span<const std::uint8_t>;
+
+unsigned Le16(THead h, std::size_t at)
+{
+    return h[at] | (unsigned{h[at + 1]} << 8);
+}
+
+std::uint32_t Le32(THead h, std::size_t at)
+{
+    return h[at] | (std::uint32_t{h[at + 1]} << 8) | (std::uint32_t{h[at + 2]} << 16) |
+           (std::uint32_t{h[at + 3]} << 24);
+}
+
+bool StartsWith(THead h, const char* magic, std::size_t at = 0)
+{
+    const std::size_t n = std::strlen(magic);
+    return h.size() >= at + n && std::memcmp(h.data() + at, magic, n) == 0;
+}
+
+bool IsDibHeaderSize(std::uint32_t size)
+{
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 ||
+           size == 124;
+}
+
+bool IsBmp(THead h)
+{
+    return h.size() >= 18 && StartsWith(h, "BM") && IsDibHeaderSize(Le32(h, 14));
+}
+
+// A packed device-independent bitmap: BITMAPINFOHEADER without the file header.
+bool IsDib(THead h)
+{
+    if (h.size() < 16)
+        return false;
+    const std::uint32_t size = Le32(h, 0);
+    const unsigned bits = Le16(h, 14);
+    return (size == 40 || size == 108 || size == 124) && Le32(h, 4) != 0 && Le32(h, 8) != 0 &&
+           Le16(h, 12) == 1 &&
+           (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
+}
+
+// Icon (type 1) or cursor (type 2) directory with a sane first entry.
+bool IsIconDirectory(THead h, unsigned type)
+{
+    if (h.size() < 22 || Le16(h, 0) != 0 || Le16(h, 2) != type)
+        return false;
+    const unsigned count = Le16(h, 4);
+    return count > 0 && h[9] == 0 && Le32(h, 14) > 0 && Le32(h, 18) >= 6 + 16 * count;
+}
+
+bool IsPcx(THead h)
+{
+    if (h.size() < 128 || h[0] != 0x0A || h[2] > 1)
+        return false;
+    const unsigned version = h[1], bits = h[3], planes = h[65];
+    return (version == 0 || version == 2 || version == 3 || version == 4 || version == 5) &&
+           (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
+           (planes == 1 || planes == 3 || planes == 4) && Le16(h, 8) >= Le16(h, 4) &&
+           Le16(h, 10) >= Le16(h, 6);
+}
+
+bool IsDcx(THead h)
+{
+    return h.size() >= 8 && Le32(h, 0) == 0x3ADE68B1u && Le32(h, 4) >= 8;
+}
+
+// PNM family: 'P', a digit 1..7, then white space or a comment.
+bool IsPnm(THead h, bool& bilevel)
+{
+    if (h.size() < 3 || h[0] != 'P' || h[1] < '1' || h[1] > '7')
+        return false;
+    const std::uint8_t next = h[2];
+    if (!(next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '#'))
+        return false;
+    bilevel = h[1] == '1' || h[1] == '4';
+    return true;
+}
+
+// Reads one WBMP multi-byte integer; false when it runs past the head or overflows.
+bool ReadWbmpInt(THead h, std::size_t& at, std::uint64_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        if (at >= h.size())
+            return false;
+        const std::uint8_t b = h[at++];
+        value = (value << 7) | (b & 0x7Fu);
+        if ((b & 0x80u) == 0)
+            return true;
+    }
+    return false;
+}
+
+// WBMP has no magic number; type 0, a zero fixed header and a size that matches the file
+// exactly make it certain enough.
+bool IsWbmp(THead h, std::uint64_t fileSize)
+{
+    if (h.size() < 4 || h[0] != 0 || h[1] != 0)
+        return false;
+    std::size_t at = 2;
+    std::uint64_t width = 0, height = 0;
+    if (!ReadWbmpInt(h, at, width) || !ReadWbmpInt(h, at, height) || width == 0 || height == 0)
+        return false;
+    return at + (width + 7) / 8 * height == fileSize;
+}
+
+bool IsDicom(THead h)
+{
+    return StartsWith(h, "DICM", 128);
+}
+
+// Targa has no magic number either: every header field must hold one of its few legal values.
+bool IsTga(THead h, std::uint64_t fileSize)
+{
+    if (h.size() < 18)
+        return false;
+    const unsigned idLength = h[0], mapType = h[1], type = h[2];
+    const unsigned mapLength = Le16(h, 5), mapDepth = h[7];
+    const unsigned width = Le16(h, 12), height = Le16(h, 14), depth = h[16], descriptor = h[17];
+    const bool mapped = type == 1 || type == 9;
+    const bool grey = type == 3 || type == 11;
+    const bool colour = type == 2 || type == 10;
+    if (!(mapped || grey || colour) || width == 0 || height == 0 || (descriptor & 0xC0u) != 0)
+        return false;
+    if (mapped && (mapType != 1 || mapLength == 0 || depth != 8 ||
+                   !(mapDepth == 15 || mapDepth == 16 || mapDepth == 24 || mapDepth == 32)))
+        return false;
+    if (!mapped && mapType != 0)
+        return false;
+    if (grey && !(depth == 8 || depth == 16))
+        return false;
+    if (colour && !(depth == 15 || depth == 16 || depth == 24 || depth == 32))
+        return false;
+    const std::uint64_t mapBytes = mapped ? std::uint64_t{mapLength} * ((mapDepth + 7) / 8) : 0;
+    std::uint64_t minimum = 18 + idLength + mapBytes;
+    if (type < 9) // uncompressed: every pixel is there
+        minimum += std::uint64_t{width} * height * ((depth + 7) / 8);
+    else
+        minimum += 1;
+    return fileSize >= minimum;
+}
+
+const TMagickFormat* FormatFor(THead h, std::uint64_t fileSize)
+{
+    bool bilevel = false;
+    if (StartsWith(h, "GIF87a") || StartsWith(h, "GIF89a"))
+        return &kGifFormat;
+    if (IsBmp(h))
+        return &kBmpFormat;
+    if (IsIconDirectory(h, 1))
+        return &kIcoFormat;
+    if (IsIconDirectory(h, 2))
+        return &kCurFormat;
+    if (IsDcx(h))
+        return &kDcxFormat;
+    if (IsPcx(h))
+        return &kPcxFormat;
+    if (IsPnm(h, bilevel))
+        return bilevel ? &kPbmFormat : &kPnmFormat;
+    if (IsDicom(h))
+        return &kDicomFormat;
+    if (IsDib(h))
+        return &kDibFormat;
+    if (IsWbmp(h, fileSize))
+        return &kWbmpFormat;
+    if (IsTga(h, fileSize))
+        return &kTgaFormat;
+    return nullptr;
+}
+
+// GraphicsMagick may print through its handlers and exit on a fatal error; ours stay silent.
+void QuietHandler(const ExceptionType, const char*, const char*) {}
+[[noreturn]] void QuietFatalHandler(const ExceptionType, const char*, const char*)
+{
+    std::abort();
+}
+
+void EnsureMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InitializeMagick(nullptr);
+        SetErrorHandler(QuietHandler);
+        SetWarningHandler(QuietHandler);
+        SetFatalErrorHandler(QuietFatalHandler);
+        // A frame above the budget fails in the library too, and the pixel cache never
+        // spills to disk.
+        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(kMaxFramePixels));
+        SetMagickResourceLimit(DiskResource, 0);
+    });
+}
+
+struct TImageInfoDeleter
+{
+    void operator()(ImageInfo* info) const { DestroyImageInfo(info); }
+};
+struct TImageDeleter
+{
+    void operator()(Image* image) const { DestroyImageList(image); }
+};
+using TImageInfoPtr = std::unique_ptr<ImageInfo, TImageInfoDeleter>;
+using TImagePtr = std::unique_ptr<Image, TImageDeleter>;
+
+class TException
+{
+public:
+    TException() { GetExceptionInfo(&m_info); }
+    ~TException() { DestroyExceptionInfo(&m_info); }
+    TException(const TException&) = delete;
+    TException& operator=(const TException&) = delete;
+    ExceptionInfo* Get() { return &m_info; }
+    bool IsError() const { return m_info.severity >= ErrorException; }
+    std::string Message() const
+    {
+        std::string text = m_info.reason ? m_info.reason : "unknown error";
+        if (m_info.description && *m_info.description)
+            text += std::string(" (") + m_info.description + ")";
+        return text;
+    }
+
+private:
+    ExceptionInfo m_info{};
+};
+
+// Decodes (or, with ping, only parses) frames first .. first + count - 1 of the file.
+TImagePtr LoadFrames(const TLongTailFile& file, const TMagickFormat& format, bool ping,
+                     unsigned long first, unsigned long count)
+{
+    EnsureMagick();
+    TImageInfoPtr info(CloneImageInfo(nullptr));
+    if (!info)
+        file.Fail("GraphicsMagick cannot allocate its reading options.");
+    std::snprintf(info->magick, sizeof(info->magick), "%s", format.coder);
+    info->subimage = first;
+    info->subrange = count;
+    TException exception;
+    TImagePtr image(ping ? PingBlob(info.get(), file.Data(), file.Size(), exception.Get())
+                         : BlobToImage(info.get(), file.Data(), file.Size(), exception.Get()));
+    if (exception.IsError())
+        file.Fail("GraphicsMagick cannot read it: " + exception.Message());
+    if (!image)
+        file.Fail("GraphicsMagick found no picture in it.");
+    return image;
+}
+
+// Frames listed by a ping; checks the frame budget.
+int CountFrames(const TLongTailFile& file, Image* list)
+{
+    const unsigned long count = GetImageListLength(list);
+    if (count > static_cast<unsigned long>(kMaxFrames))
+        file.Fail("the file has more than " + std::to_string(kMaxFrames) + " frames.");
+    return static_cast<int>(count);
+}
+
+std::uint8_t ToByte(Quantum q)
+{
+    return static_cast<std::uint8_t>(ScaleQuantumToChar(q));
+}
+
+std::uint8_t ToAlpha(Quantum opacity)
+{
+    return static_cast<std::uint8_t>(255 - ScaleQuantumToChar(opacity));
+}
+
+bool IsBlackAndWhitePalette(const Image& image)
+{
+    if (image.storage_class != PseudoClass || image.colors != 2 || image.colormap == nullptr ||
+        image.matte)
+        return false;
+    auto isGrey = [](const PixelPacket& p, Quantum level) {
+        return p.red == level && p.green == level && p.blue == level;
+    };
+    const PixelPacket& a = image.colormap[0];
+    const PixelPacket& b = image.colormap[1];
+    return (isGrey(a, 0) && isGrey(b, MaxRGB)) || (isGrey(a, MaxRGB) && isGrey(b, 0));
+}
+
+// Copies one decoded frame into the bitmap (1-bit when bilevel, else 24-bit with alpha).
+void CopyFrame(const TLongTailFile& file, Image& image, bool bilevel, TIEBitmap& bitmap)
+{
+    if (!IsRGBCompatibleColorspace(image.colorspace) &&
+        TransformColorspace(&image, RGBColorspace) == MagickFail)
+        file.Fail("GraphicsMagick cannot convert its colours to RGB.");
+    const auto width = static_cast<int>(image.columns);
+    const auto height = static_cast<int>(image.rows);
+    TIEBitmap result(width, height, bilevel ? TPixelFormat::Bit1 : TPixelFormat::Rgb24);
+    if (!bilevel && image.matte)
+        result.AddAlphaChannel();
+    TException exception;
+    for (int y = 0; y < height; ++y)
+    {
+        const PixelPacket* p = AcquireImagePixels(&image, 0, y, image.columns, 1, exception.Get());
+        if (p == nullptr)
+            file.Fail("GraphicsMagick cannot deliver its pixels: " + exception.Message());
+        if (bilevel)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned sum = unsigned{p[x].red} + p[x].green + p[x].blue;
+                result.SetWhite(x, y, sum >= 3u * (MaxRGB / 2 + 1));
+            }
+            continue;
+        }
+        std::uint8_t* row = result.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+        {
+            row[3 * x] = ToByte(p[x].blue);
+            row[3 * x + 1] = ToByte(p[x].green);
+            row[3 * x + 2] = ToByte(p[x].red);
+        }
+        if (result.HasAlphaChannel())
+        {
+            std::uint8_t* alpha = result.AlphaScanLine(y);
+            for (int x = 0; x < width; ++x)
+                alpha[x] = ToAlpha(p[x].opacity);
+        }
+    }
+    DropOpaqueAlpha(result);
+    bitmap.Swap(result);
+}
+
+// Composes frames 0 .. last of an animation on its logical screen the way a viewer shows
+// frame `last`: each frame's disposal is applied before the next one is drawn.
+void ComposeAnimation(const TLongTailFile& file, const Image* list, int last, TIEBitmap& bitmap)
+{
+    const Image* first = GetImageFromList(list, 0);
+    const unsigned long screenWidth = first->page.width ? first->page.width : first->columns;
+    const unsigned long screenHeight = first->page.height ? first->page.height : first->rows;
+    CheckFrameSize(file.Path(), screenWidth, screenHeight);
+    const auto width = static_cast<long>(screenWidth);
+    const auto height = static_cast<long>(screenHeight);
+    // RGBA canvas; it starts fully transparent, as a viewer shows it.
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height * 4, 0);
+    std::vector<std::uint8_t> saved;
+    const Image* previous = nullptr;
+    TException exception;
+    for (int i = 0; i <= last; ++i)
+    {
+        const Image* frame = GetImageFromList(list, i);
+        const long left = frame->page.x, top = frame->page.y;
+        const long right = std::min(width, left + static_cast<long>(frame->columns));
+        const long bottom = std::min(height, top + static_cast<long>(frame->rows));
+        if (previous && previous->dispose == BackgroundDispose)
+        {
+            const long pl = std::max(0L, previous->page.x), pt = std::max(0L, previous->page.y);
+            const long pr = std::min(width, previous->page.x + static_cast<long>(previous->columns));
+            const long pb = std::min(height, previous->page.y + static_cast<long>(previous->rows));
+            for (long y = pt; y < pb; ++y)
+                for (long x = pl; x < pr; ++x)
+                    std::fill_n(&canvas[(static_cast<std::size_t>(y) * width + x) * 4], 4, 0);
+        }
+        else if (previous && previous->dispose == PreviousDispose && !saved.empty())
+            canvas = saved;
+        if (frame->dispose == PreviousDispose && i < last)
+            saved = canvas;
+        else
+            saved.clear();
+        for (long y = std::max(0L, top); y < bottom; ++y)
+        {
+            const PixelPacket* p =
+                AcquireImagePixels(frame, 0, y - top, frame->columns, 1, exception.Get());
+            if (p == nullptr)
+                file.Fail("GraphicsMagick cannot deliver its pixels: " + exception.Message());
+            for (long x = std::max(0L, left); x < right; ++x)
+            {
+                const PixelPacket& px = p[x - left];
+                const std::uint8_t alpha = frame->matte ? ToAlpha(px.opacity) : 255;
+                if (alpha == 0)
+                    continue; // transparent pixels leave the canvas as it was
+                std::uint8_t* c = &canvas[(static_cast<std::size_t>(y) * width + x) * 4];
+                c[0] = ToByte(px.blue);
+                c[1] = ToByte(px.green);
+                c[2] = ToByte(px.red);
+                c[3] = alpha;
+            }
+        }
+        previous = frame;
+    }
+    TIEBitmap result(static_cast<int>(width), static_cast<int>(height), TPixelFormat::Rgb24);
+    result.AddAlphaChannel();
+    for (long y = 0; y < height; ++y)
+    {
+        std::uint8_t* row = result.ScanLine(static_cast<int>(y));
+        std::uint8_t* alpha = result.AlphaScanLine(static_cast<int>(y));
+        const std::uint8_t* c = &canvas[static_cast<std::size_t>(y) * width * 4];
+        for (long x = 0; x < width; ++x, c += 4)
+        {
+            row[3 * x] = c[0];
+            row[3 * x + 1] = c[1];
+            row[3 * x + 2] = c[2];
+            alpha[x] = c[3];
+        }
+    }
+    DropOpaqueAlpha(result);
+    bitmap.Swap(result);
+}
+
+const TMagickFormat& Identify(const TLongTailFile& file)
+{
+    const TMagickFormat* format = FormatFor(file.Head(), file.Size());
+    if (format == nullptr)
+        file.Fail("not a picture format that GraphicsMagick reads here.");
+    return *format;
+}
+
+} // namespace
+
+TMagickReader::TMagickReader()
+{
+    EnsureMagick();
+}
+
+std::vector<int> TMagickReader::FormatIds() const
+{
+    return {kGif, kPcx, kBmp, kIco, kCur, kTga, kPnm, kWbmp, kDcx, kDicom};
+}
+
+bool TMagickReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t fileSize) const
+{
+    return FormatFor(head, fileSize) != nullptr;
+}
+
+const char* TMagickReader::CoderFor(std::span<const std::uint8_t> head, std::uint64_t fileSize)
+{
+    const TMagickFormat* format = FormatFor(head, fileSize);
+    return format ? format->coder : nullptr;
+}
+
+int TMagickReader::FrameCount(const std::filesystem::path& path) const
+{
+    const TLongTailFile file(path);
+    const TMagickFormat& format = Identify(file);
+    const TImagePtr list = LoadFrames(file, format, /*ping=*/true, 0, kMaxFrames + 1);
+    return CountFrames(file, list.get());
+}
+
+TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path,
+                                     const TReadRequest& request, TIEBitmap& bitmap) const
+{
+    const TLongTailFile file(path);
+    const TMagickFormat& format = Identify(file);
+    const int k = request.frame;
+    if (k < 0)
+        file.Fail("there is no frame " + std::to_string(k) + ".");
+    // Sizes come from the headers first, so no frame above the budget is ever decoded.
+    {
+        const TImagePtr pinged = LoadFrames(file, format, /*ping=*/true, 0, kMaxFrames + 1);
+        const int count = CountFrames(file, pinged.get());
+        CheckFrameIndex(path, k, count);
+        for (int i = format.animated ? 0 : k; i <= k; ++i)
+        {
+            const Image* frame = GetImageFromList(pinged.get(), i);
+            CheckFrameSize(path, frame->columns, frame->rows);
+            if (format.animated)
+                CheckFrameSize(path, frame->page.width ? frame->page.width : 1,
+                               frame->page.height ? frame->page.height : 1);
+        }
+    }
+    // An animation needs every frame up to k; other formats only frame k.
+    const unsigned long first = format.animated ? 0 : static_cast<unsigned long>(k);
+    const unsigned long count = format.animated ? static_cast<unsigned long>(k) + 1 : 1;
+    const TImagePtr list = LoadFrames(file, format, /*ping=*/false, first, count);
+    const auto length = static_cast<long>(GetImageListLength(list.get()));
+    // A coder that ignores the requested range returns every frame.
+    const long wanted = format.animated ? k : (length == 1 ? 0 : k);
+    if (wanted >= length)
+        file.Fail("GraphicsMagick could not decode frame " + std::to_string(k) + ".");
+    TIEBitmap result;
+    if (format.animated)
+        ComposeAnimation(file, list.get(), static_cast<int>(wanted), result);
+    else
+    {
+        Image* frame = GetImageFromList(list.get(), wanted);
+        CheckFrameSize(path, frame->columns, frame->rows);
+        const bool bilevel = format.bilevel || (format.twoColour && IsBlackAndWhitePalette(*frame));
+        CopyFrame(file, *frame, bilevel, result);
+    }
+    bitmap.Swap(result);
+    return {bitmap.Width(), bitmap.Height()};
+}
+
+} // namespace imaging

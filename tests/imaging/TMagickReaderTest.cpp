@@ -1,0 +1,715 @@
+#include "imaging/TMagickReader.h"
+
+#include "TLongTailTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <magick/api.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+using imaging::EImageError;
+using imaging::TIEBitmap;
+using imaging::TMagickReader;
+using imaging::TPixelFormat;
+using imaging::TReadRequest;
+using longtailtest::AlphaAt;
+using longtailtest::PutLe16;
+using longtailtest::PutLe32;
+using longtailtest::RgbAt;
+using longtailtest::TRgb;
+using testsupport::ReadFileBytes;
+using testsupport::TTempDir;
+using testsupport::WriteFileBytes;
+
+// ---- pictures written with GraphicsMagick's own writers --------------------------------------
+
+// An RGBA picture in memory, rows top-down.
+struct TRgbaPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    void Set(int x, int y, TRgb c, int a = 255)
+    {
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = static_cast<std::uint8_t>(c[0]);
+        p[1] = static_cast<std::uint8_t>(c[1]);
+        p[2] = static_cast<std::uint8_t>(c[2]);
+        p[3] = static_cast<std::uint8_t>(a);
+    }
+};
+
+TRgbaPicture Filled(int width, int height, TRgb c, int a = 255)
+{
+    TRgbaPicture picture{width, height, std::vector<std::uint8_t>(width * height * 4)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.Set(x, y, c, a);
+    return picture;
+}
+
+// A 4 x 3 picture whose every pixel has its own colour, so mirrored or shifted rows show.
+TRgb PatternColour(int x, int y)
+{
+    return {40 * x + 10, 80 * y + 20, 200 - 50 * x};
+}
+
+TRgbaPicture Pattern()
+{
+    TRgbaPicture picture = Filled(4, 3, {0, 0, 0});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.Set(x, y, PatternColour(x, y));
+    return picture;
+}
+
+// Frame of an image list to write: a picture, where it sits, and how it is disposed.
+struct TFrameSpec
+{
+    TRgbaPicture picture;
+    long x = 0;
+    long y = 0;
+    DisposeType dispose = NoneDispose;
+};
+
+// Writes the frames as one file with a GraphicsMagick coder ("GIF", "BMP", ...).
+void WriteWithMagick(const std::filesystem::path& path, const char* coder,
+                     const std::vector<TFrameSpec>& frames, bool withAlpha = false,
+                     unsigned long screenWidth = 0, unsigned long screenHeight = 0,
+                     ImageType type = UndefinedType)
+{
+    InitializeMagick(nullptr);
+    ExceptionInfo exception;
+    GetExceptionInfo(&exception);
+    Image* list = nullptr;
+    for (const TFrameSpec& frame : frames)
+    {
+        Image* image = ConstituteImage(frame.picture.width, frame.picture.height,
+                                       withAlpha ? "RGBA" : "RGBA", CharPixel,
+                                       frame.picture.rgba.data(), &exception);
+        ASSERT_NE(image, nullptr) << exception.reason;
+        image->matte = withAlpha ? MagickTrue : MagickFalse;
+        image->page.x = frame.x;
+        image->page.y = frame.y;
+        image->page.width = screenWidth;
+        image->page.height = screenHeight;
+        image->dispose = frame.dispose;
+        image->delay = 10;
+        if (type != UndefinedType)
+            SetImageType(image, type);
+        AppendImageToList(&list, image);
+    }
+    list = GetFirstImageInList(list);
+    ImageInfo* info = CloneImageInfo(nullptr);
+    info->adjoin = MagickTrue;
+    const std::string target = std::string(coder) + ":" + path.string();
+    const unsigned ok = WriteImages(info, list, target.c_str(), &exception);
+    const std::string reason = exception.reason ? exception.reason : "";
+    DestroyImageInfo(info);
+    DestroyImageList(list);
+    DestroyExceptionInfo(&exception);
+    ASSERT_TRUE(ok) << "writing " << coder << " failed: " << reason;
+}
+
+TIEBitmap Read(const std::filesystem::path& path, int frame = 0)
+{
+    TMagickReader reader;
+    TIEBitmap bitmap;
+    TReadRequest request;
+    request.frame = frame;
+    const imaging::TReadResult result = reader.ReadFrame(path, request, bitmap);
+    EXPECT_EQ(result.fullWidth, bitmap.Width());
+    EXPECT_EQ(result.fullHeight, bitmap.Height());
+    return bitmap;
+}
+
+bool SniffFile(const std::filesystem::path& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    return TMagickReader().Sniff(longtailtest::HeadOf(bytes), bytes.size());
+}
+
+// ---- every lossless colour format keeps every pixel ------------------------------------------
+
+struct TColourCase
+{
+    const char* name;
+    const char* coder;
+};
+void PrintTo(const TColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MagickColourFormat : public testing::TestWithParam<TColourCase>
+{
+};
+
+TEST_P(MagickColourFormat, DecodesEveryPixelExactly)
+{
+    TTempDir dir;
+    const auto path = dir / (std::string("pattern.") + GetParam().name);
+    WriteWithMagick(path, GetParam().coder, {{Pattern()}});
+    ASSERT_TRUE(SniffFile(path));
+    EXPECT_EQ(TMagickReader().FrameCount(path), 1);
+    const TIEBitmap bitmap = Read(path);
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
+    ASSERT_EQ(bitmap.Width(), 4);
+    ASSERT_EQ(bitmap.Height(), 3);
+    EXPECT_FALSE(bitmap.HasAlphaChannel());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(RgbAt(bitmap, x, y), PatternColour(x, y)) << "at " << x << "," << y;
+}
+
+const TColourCase kColourCases[] = {
+    {"bmp", "BMP"}, {"dib", "DIB"}, {"pcx", "PCX"}, {"dcx", "DCX"},
+    {"tga", "TGA"}, {"ppm", "PPM"}, {"gif", "GIF"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickColourFormat, testing::ValuesIn(kColourCases),
+                         longtailtest::TCaseName());
+
+TEST(TMagickReader, GreyPnmBecomesGreyColour)
+{
+    TTempDir dir;
+    TRgbaPicture picture = Filled(2, 1, {0, 0, 0});
+    picture.Set(1, 0, {77, 77, 77});
+    WriteWithMagick(dir / "grey.pgm", "PGM", {{picture}});
+    const TIEBitmap bitmap = Read(dir / "grey.pgm");
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
+    EXPECT_EQ(RgbAt(bitmap, 0, 0), (TRgb{0, 0, 0}));
+    EXPECT_EQ(RgbAt(bitmap, 1, 0), (TRgb{77, 77, 77}));
+}
+
+TEST(TMagickReader, TargaAlphaArrivesInTheAlphaPlane)
+{
+    TTempDir dir;
+    TRgbaPicture picture = Filled(2, 2, {200, 10, 10});
+    picture.Set(1, 1, {0, 0, 255}, 0);
+    picture.Set(0, 1, {0, 255, 0}, 128);
+    WriteWithMagick(dir / "alpha.tga", "TGA", {{picture}}, /*withAlpha=*/true);
+    const TIEBitmap bitmap = Read(dir / "alpha.tga");
+    ASSERT_TRUE(bitmap.HasAlphaChannel());
+    EXPECT_EQ(AlphaAt(bitmap, 0, 0), 255);
+    EXPECT_EQ(AlphaAt(bitmap, 1, 1), 0);
+    EXPECT_EQ(AlphaAt(bitmap, 0, 1), 128);
+    EXPECT_EQ(RgbAt(bitmap, 0, 0), (TRgb{200, 10, 10}));
+}
+
+// ---- black and white stays 1-bit --------------------------------------------------------------
+
+TRgbaPicture Checker(int width, int height)
+{
+    TRgbaPicture picture = Filled(width, height, {255, 255, 255});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x + y) % 3 == 0)
+                picture.Set(x, y, {0, 0, 0});
+    return picture;
+}
+
+struct TBilevelCase
+{
+    const char* name;
+    const char* coder;
+};
+void PrintTo(const TBilevelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MagickBilevelFormat : public testing::TestWithParam<TBilevelCase>
+{
+};
+
+TEST_P(MagickBilevelFormat, StaysOneBitWithEveryPixel)
+{
+    TTempDir dir;
+    const auto path = dir / (std::string("checker.") + GetParam().name);
+    // 11 pixels wide: the rows do not end on a byte boundary.
+    WriteWithMagick(path, GetParam().coder, {{Checker(11, 5)}}, false, 0, 0, BilevelType);
+    ASSERT_TRUE(SniffFile(path));
+    const TIEBitmap bitmap = Read(path);
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Bit1);
+    ASSERT_EQ(bitmap.Width(), 11);
+    ASSERT_EQ(bitmap.Height(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 11; ++x)
+            EXPECT_EQ(bitmap.IsWhite(x, y), (x + y) % 3 != 0) << "at " << x << "," << y;
+}
+
+const TBilevelCase kBilevelCases[] = {
+    {"pbm", "PBM"},
+    {"wbmp", "WBMP"},
+    {"bmp", "BMP"},
+    {"pcx", "PCX"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBilevelFormat, testing::ValuesIn(kBilevelCases),
+                         longtailtest::TCaseName());
+
+TEST(TMagickReader, PlainTextPbmIsOneBit)
+{
+    TTempDir dir;
+    testsupport::WriteFileText(dir / "plain.pbm", "P1\n# comment\n3 2\n1 0 1\n0 1 0\n");
+    const TIEBitmap bitmap = Read(dir / "plain.pbm");
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Bit1);
+    // In PBM 1 is black.
+    EXPECT_FALSE(bitmap.IsWhite(0, 0));
+    EXPECT_TRUE(bitmap.IsWhite(1, 0));
+    EXPECT_FALSE(bitmap.IsWhite(2, 0));
+    EXPECT_TRUE(bitmap.IsWhite(0, 1));
+    EXPECT_FALSE(bitmap.IsWhite(1, 1));
+}
+
+TEST(TMagickReader, TwoColourPaletteThatIsNotBlackAndWhiteStaysColour)
+{
+    TTempDir dir;
+    TRgbaPicture picture = Filled(3, 1, {0, 0, 200});
+    picture.Set(1, 0, {250, 250, 0});
+    WriteWithMagick(dir / "two.bmp", "BMP", {{picture}}, false, 0, 0, PaletteType);
+    const TIEBitmap bitmap = Read(dir / "two.bmp");
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
+    EXPECT_EQ(RgbAt(bitmap, 1, 0), (TRgb{250, 250, 0}));
+    EXPECT_EQ(RgbAt(bitmap, 2, 0), (TRgb{0, 0, 200}));
+}
+
+// ---- animated GIF: frame k as the animation shows it ----------------------------------------
+
+const TRgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+// Four frames on a 4 x 4 screen: a red background, a green square disposed in `dispose` way,
+// a blue pixel, then a frame of a single transparent pixel that changes nothing.
+std::vector<TFrameSpec> Animation(DisposeType dispose)
+{
+    TRgbaPicture clear = Filled(1, 1, {0, 0, 0}, 0);
+    return {{Filled(4, 4, kRed), 0, 0, NoneDispose},
+            {Filled(2, 2, kGreen), 1, 1, dispose},
+            {Filled(1, 1, kBlue), 0, 0, NoneDispose},
+            {clear, 3, 3, NoneDispose}};
+}
+
+// What each screen pixel shows at one frame: '.' transparent, 'r', 'g', 'b'.
+struct TAnimationCase
+{
+    const char* name;
+    DisposeType dispose;
+    int frame;
+    const char* screen; // 4 rows of 4
+};
+void PrintTo(const TAnimationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MagickAnimation : public testing::TestWithParam<TAnimationCase>
+{
+};
+
+TEST_P(MagickAnimation, FrameShowsTheComposedScreen)
+{
+    const TAnimationCase& c = GetParam();
+    TTempDir dir;
+    WriteWithMagick(dir / "anim.gif", "GIF", Animation(c.dispose), /*withAlpha=*/true, 4, 4);
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "anim.gif"), 4);
+    const TIEBitmap bitmap = Read(dir / "anim.gif", c.frame);
+    ASSERT_EQ(bitmap.Width(), 4);
+    ASSERT_EQ(bitmap.Height(), 4);
+    const bool anyClear = std::strchr(c.screen, '.') != nullptr;
+    EXPECT_EQ(bitmap.HasAlphaChannel(), anyClear);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const char want = c.screen[y * 4 + x];
+            if (want == '.')
+            {
+                EXPECT_EQ(AlphaAt(bitmap, x, y), 0) << "at " << x << "," << y;
+                continue;
+            }
+            EXPECT_EQ(AlphaAt(bitmap, x, y), 255) << "at " << x << "," << y;
+            const TRgb colour = want == 'r' ? kRed : want == 'g' ? kGreen : kBlue;
+            EXPECT_EQ(RgbAt(bitmap, x, y), colour) << "at " << x << "," << y;
+        }
+}
+
+const TAnimationCase kAnimationCases[] = {
+    {"first-frame", NoneDispose, 0, "rrrr"
+                                    "rrrr"
+                                    "rrrr"
+                                    "rrrr"},
+    {"square-drawn-over-red", BackgroundDispose, 1, "rrrr"
+                                                    "rggr"
+                                                    "rggr"
+                                                    "rrrr"},
+    {"square-kept", NoneDispose, 2, "brrr"
+                                    "rggr"
+                                    "rggr"
+                                    "rrrr"},
+    {"square-cleared-to-transparent", BackgroundDispose, 2, "brrr"
+                                                            "r..r"
+                                                            "r..r"
+                                                            "rrrr"},
+    {"square-restored-to-previous", PreviousDispose, 2, "brrr"
+                                                        "rrrr"
+                                                        "rrrr"
+                                                        "rrrr"},
+    {"transparent-pixel-changes-nothing", BackgroundDispose, 3, "brrr"
+                                                                "r..r"
+                                                                "r..r"
+                                                                "rrrr"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnimationCases),
+                         longtailtest::TCaseName());
+
+// ---- multi-image files: icons and DCX ----------------------------------------------------------
+
+// One icon image as a BMP: 24-bit, bottom-up rows padded to 4 bytes, then the AND mask.
+std::vector<std::uint8_t> IconBitmap(int size, TRgb colour, bool transparentCorner)
+{
+    std::vector<std::uint8_t> out;
+    PutLe32(out, 40);
+    PutLe32(out, static_cast<std::uint32_t>(size));
+    PutLe32(out, static_cast<std::uint32_t>(size * 2)); // colour rows and mask rows
+    PutLe16(out, 1);
+    PutLe16(out, 24);
+    for (int i = 0; i < 6; ++i)
+        PutLe32(out, 0);
+    const int colourPad = (4 - (size * 3) % 4) % 4;
+    for (int row = 0; row < size; ++row)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            out.push_back(static_cast<std::uint8_t>(colour[2]));
+            out.push_back(static_cast<std::uint8_t>(colour[1]));
+            out.push_back(static_cast<std::uint8_t>(colour[0]));
+        }
+        out.insert(out.end(), colourPad, 0);
+    }
+    // Mask rows are bottom-up too; bit 1 = transparent. The top-left pixel is the last row's
+    // first bit.
+    for (int row = 0; row < size; ++row)
+    {
+        const bool top = row == size - 1;
+        out.push_back(transparentCorner && top ? 0x80 : 0x00);
+        out.insert(out.end(), 3, 0);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> IconFile(unsigned type, const std::vector<std::vector<std::uint8_t>>& images,
+                                   const std::vector<int>& sizes)
+{
+    std::vector<std::uint8_t> out;
+    PutLe16(out, 0);
+    PutLe16(out, type);
+    PutLe16(out, static_cast<unsigned>(images.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i)
+    {
+        out.push_back(static_cast<std::uint8_t>(sizes[i]));
+        out.push_back(static_cast<std::uint8_t>(sizes[i]));
+        out.push_back(0); // no palette
+        out.push_back(0);
+        PutLe16(out, type == 1 ? 1 : 0); // planes, or the cursor's hot spot x
+        PutLe16(out, type == 1 ? 24 : 0);
+        PutLe32(out, static_cast<std::uint32_t>(images[i].size()));
+        PutLe32(out, offset);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const auto& image : images)
+        out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+struct TIconCase
+{
+    const char* name;
+    unsigned type;
+};
+void PrintTo(const TIconCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MagickIcon : public testing::TestWithParam<TIconCase>
+{
+};
+
+TEST_P(MagickIcon, EveryImageIsOneFrame)
+{
+    TTempDir dir;
+    const auto path = dir / (std::string("several.") + GetParam().name);
+    WriteFileBytes(path, IconFile(GetParam().type,
+                                  {IconBitmap(4, kRed, false), IconBitmap(8, kBlue, true)},
+                                  {4, 8}));
+    ASSERT_TRUE(SniffFile(path));
+    EXPECT_EQ(TMagickReader().FrameCount(path), 2);
+    const TIEBitmap first = Read(path, 0);
+    ASSERT_EQ(first.Width(), 4);
+    EXPECT_EQ(RgbAt(first, 3, 3), kRed);
+    EXPECT_FALSE(first.HasAlphaChannel());
+    const TIEBitmap second = Read(path, 1);
+    ASSERT_EQ(second.Width(), 8);
+    ASSERT_EQ(second.Height(), 8);
+    EXPECT_EQ(RgbAt(second, 4, 4), kBlue);
+    ASSERT_TRUE(second.HasAlphaChannel());
+    EXPECT_EQ(AlphaAt(second, 0, 0), 0);
+    EXPECT_EQ(AlphaAt(second, 1, 0), 255);
+}
+
+const TIconCase kIconCases[] = {{"ico", 1}, {"cur", 2}};
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickIcon, testing::ValuesIn(kIconCases),
+                         longtailtest::TCaseName());
+
+TEST(TMagickReader, DcxPagesAreFrames)
+{
+    TTempDir dir;
+    WriteWithMagick(dir / "three.dcx", "DCX",
+                    {{Filled(3, 2, kRed)}, {Filled(5, 4, kGreen)}, {Filled(2, 6, kBlue)}});
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "three.dcx"), 3);
+    const TIEBitmap second = Read(dir / "three.dcx", 1);
+    EXPECT_EQ(second.Width(), 5);
+    EXPECT_EQ(second.Height(), 4);
+    EXPECT_EQ(RgbAt(second, 4, 3), kGreen);
+    const TIEBitmap third = Read(dir / "three.dcx", 2);
+    EXPECT_EQ(third.Height(), 6);
+    EXPECT_EQ(RgbAt(third, 1, 5), kBlue);
+}
+
+// ---- the content decides, not the name -------------------------------------------------------
+
+TEST(TMagickReader, GifNamedBmpReadsAsGif)
+{
+    TTempDir dir;
+    WriteWithMagick(dir / "really-a-gif.bmp", "GIF", Animation(NoneDispose), true, 4, 4);
+    EXPECT_EQ(TMagickReader::CoderFor(longtailtest::HeadOf(ReadFileBytes(dir / "really-a-gif.bmp")),
+                                      std::filesystem::file_size(dir / "really-a-gif.bmp")),
+              std::string("GIF"));
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "really-a-gif.bmp"), 4);
+    EXPECT_EQ(RgbAt(Read(dir / "really-a-gif.bmp", 2), 0, 0), kBlue);
+}
+
+struct TSniffCase
+{
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* coder; // nullptr: not ours
+};
+void PrintTo(const TSniffCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> values, std::size_t padTo = 0)
+{
+    std::vector<std::uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<std::uint8_t>(v));
+    if (out.size() < padTo)
+        out.resize(padTo, 0);
+    return out;
+}
+
+std::vector<std::uint8_t> TgaHeader(int mapType, int type, int depth, int width, int height,
+                                    std::size_t pixelBytes)
+{
+    std::vector<std::uint8_t> out = Bytes({0, mapType, type, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    PutLe16(out, static_cast<unsigned>(width));
+    PutLe16(out, static_cast<unsigned>(height));
+    out.push_back(static_cast<std::uint8_t>(depth));
+    out.push_back(0x20);
+    out.resize(out.size() + pixelBytes, 0x7F);
+    return out;
+}
+
+std::vector<std::uint8_t> Dicom()
+{
+    std::vector<std::uint8_t> out(128, 0);
+    longtailtest::PutText(out, "DICM");
+    out.resize(200, 0);
+    return out;
+}
+
+class MagickSniff : public testing::TestWithParam<TSniffCase>
+{
+};
+
+TEST_P(MagickSniff, ChoosesTheCoderByContent)
+{
+    const TSniffCase& c = GetParam();
+    const char* coder = TMagickReader::CoderFor(c.bytes, c.bytes.size());
+    if (c.coder == nullptr)
+        EXPECT_EQ(coder, nullptr) << coder;
+    else
+        EXPECT_EQ(coder ? std::string(coder) : std::string("(none)"), std::string(c.coder));
+    EXPECT_EQ(TMagickReader().Sniff(c.bytes, c.bytes.size()), c.coder != nullptr);
+}
+
+const TSniffCase kSniffCases[] = {
+    {"wbmp-exact-size", Bytes({0, 0, 9, 2, 0xFF, 0x80, 0x00, 0x00}), "WBMP"},
+    {"wbmp-size-mismatch", Bytes({0, 0, 9, 2, 0xFF, 0x80, 0x00}), nullptr},
+    {"tga-truecolour", TgaHeader(0, 2, 24, 2, 2, 12), "TGA"},
+    {"tga-rle", TgaHeader(0, 10, 32, 100, 100, 10), "TGA"},
+    {"tga-missing-pixels", TgaHeader(0, 2, 24, 100, 100, 12), nullptr},
+    {"tga-impossible-depth", TgaHeader(0, 2, 7, 2, 2, 12), nullptr},
+    {"dicom-preamble", Dicom(), "DCM"},
+    {"pnm-binary-bitmap", Bytes({'P', '4', '\n', '1', ' ', '1', '\n', 0}), "PNM"},
+    {"pnm-without-space", Bytes({'P', '6', 'x'}), nullptr},
+    {"png-is-not-ours", Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 64), nullptr},
+    {"jpeg-is-not-ours", Bytes({0xFF, 0xD8, 0xFF, 0xE0}, 64), nullptr},
+    {"text", Bytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}), nullptr},
+    {"bmp-unknown-header-size", Bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 99}, 64),
+     nullptr},
+    {"icon-without-images", Bytes({0, 0, 1, 0, 0, 0}, 64), nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickSniff, testing::ValuesIn(kSniffCases),
+                         longtailtest::TCaseName());
+
+// ---- bad input fails cleanly -----------------------------------------------------------------
+
+struct TBadCase
+{
+    const char* name;
+    // Makes the bad file in dir from good pictures written there; returns its path.
+    std::filesystem::path (*make)(const TTempDir& dir);
+    int frame = 0;
+};
+void PrintTo(const TBadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::filesystem::path Truncated(const TTempDir& dir, const char* coder, const char* name,
+                                std::size_t keep)
+{
+    const auto good = dir / (std::string("good-") + name);
+    WriteWithMagick(good, coder, {{Filled(64, 64, kGreen)}, {Filled(64, 64, kRed)}});
+    std::vector<std::uint8_t> bytes = ReadFileBytes(good);
+    bytes.resize(std::min(keep, bytes.size() - 1));
+    WriteFileBytes(dir / name, bytes);
+    return dir / name;
+}
+
+std::filesystem::path HugeBmp(const TTempDir& dir)
+{
+    // A valid BMP header claiming 100000 x 100000 pixels with no pixel data.
+    std::vector<std::uint8_t> out = {'B', 'M'};
+    PutLe32(out, 54);
+    PutLe32(out, 0);
+    PutLe32(out, 54);
+    PutLe32(out, 40);
+    PutLe32(out, 100000);
+    PutLe32(out, 100000);
+    PutLe16(out, 1);
+    PutLe16(out, 24);
+    for (int i = 0; i < 6; ++i)
+        PutLe32(out, 0);
+    WriteFileBytes(dir / "huge.bmp", out);
+    return dir / "huge.bmp";
+}
+
+std::filesystem::path HugeGifScreen(const TTempDir& dir)
+{
+    // A one-pixel frame on a 65535 x 65535 logical screen: within the frame budget, the screen
+    // exceeds it.
+    std::vector<std::uint8_t> out;
+    longtailtest::PutText(out, "GIF89a");
+    PutLe16(out, 65535);
+    PutLe16(out, 65535);
+    out.insert(out.end(), {0x80, 0, 0});                   // global table of 2 colours
+    out.insert(out.end(), {0, 0, 0, 255, 255, 255});       // the two colours
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0}); // 1 x 1 frame at 0,0
+    out.insert(out.end(), {2, 2, 0x4C, 0x01, 0, 0x3B});    // LZW data and trailer
+    WriteFileBytes(dir / "huge-screen.gif", out);
+    return dir / "huge-screen.gif";
+}
+
+std::filesystem::path Fifo(const TTempDir& dir)
+{
+    const auto path = dir / "pipe.gif";
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+std::filesystem::path CorruptHeader(const TTempDir& dir)
+{
+    WriteWithMagick(dir / "good.pcx", "PCX", {{Filled(16, 16, kBlue)}});
+    std::vector<std::uint8_t> bytes = ReadFileBytes(dir / "good.pcx");
+    // xmax < xmin: no sane width.
+    bytes[8] = 0;
+    bytes[9] = 0;
+    bytes[4] = 50;
+    WriteFileBytes(dir / "corrupt.pcx", bytes);
+    return dir / "corrupt.pcx";
+}
+
+const TBadCase kBadCases[] = {
+    {"zero-byte", [](const TTempDir& d) {
+         WriteFileBytes(d / "empty.gif", {});
+         return d / "empty.gif";
+     }},
+    {"missing", [](const TTempDir& d) { return d / "missing.bmp"; }},
+    {"folder", [](const TTempDir& d) { return d.Path(); }},
+    {"fifo", Fifo},
+    {"not-a-picture", [](const TTempDir& d) {
+         testsupport::WriteFileText(d / "notes.gif", "just some words, no picture at all\n");
+         return d / "notes.gif";
+     }},
+    {"truncated-gif-header", [](const TTempDir& d) { return Truncated(d, "GIF", "cut.gif", 20); }},
+    {"truncated-gif-data", [](const TTempDir& d) { return Truncated(d, "GIF", "cut.gif", 60); }},
+    {"truncated-bmp", [](const TTempDir& d) { return Truncated(d, "BMP", "cut.bmp", 200); }},
+    {"truncated-pcx", [](const TTempDir& d) { return Truncated(d, "PCX", "cut.pcx", 130); }},
+    {"truncated-tga", [](const TTempDir& d) { return Truncated(d, "TGA", "cut.tga", 100); }},
+    {"truncated-ppm", [](const TTempDir& d) { return Truncated(d, "PPM", "cut.ppm", 100); }},
+    {"corrupt-pcx-header", CorruptHeader},
+    {"huge-bmp-header", HugeBmp},
+    {"huge-gif-screen", HugeGifScreen},
+    {"frame-beyond-the-last", [](const TTempDir& d) {
+         WriteWithMagick(d / "two.gif", "GIF", {{Filled(2, 2, kRed)}, {Filled(2, 2, kBlue)}});
+         return d / "two.gif";
+     }, 2},
+    {"negative-frame", [](const TTempDir& d) {
+         WriteWithMagick(d / "one.bmp", "BMP", {{Filled(2, 2, kRed)}});
+         return d / "one.bmp";
+     }, -1},
+};
+
+class MagickBadInput : public testing::TestWithParam<TBadCase>
+{
+};
+
+TEST_P(MagickBadInput, FailsWithAMessageNamingTheFile)
+{
+    TTempDir dir;
+    const std::filesystem::path path = GetParam().make(dir);
+    TMagickReader reader;
+    TIEBitmap bitmap;
+    TReadRequest request;
+    request.frame = GetParam().frame;
+    try
+    {
+        reader.ReadFrame(path, request, bitmap);
+        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
+    }
+    catch (const EImageError& error)
+    {
+        EXPECT_EQ(error.File(), path);
+        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBadInput, testing::ValuesIn(kBadCases),
+                         longtailtest::TCaseName());
+
+} // namespace
