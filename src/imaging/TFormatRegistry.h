@@ -1,0 +1,84 @@
+#pragma once
+
+#include "imaging/IPictureReader.h"
+#include "imaging/TIEBitmap.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace imaging
+{
+
+// One row of the picture-format table: the id, the description and the extensions (upper
+// case, no dot) by which files of the format are recognised.
+struct TPictureFormat
+{
+    int id = 0;
+    const char* description = "";
+    std::vector<std::string> extensions;
+    bool inOpenDialog = false; // listed in the open dialog's filter when registered
+};
+
+// The picture formats the program knows and the readers built in. A format counts as
+// registered only when a reader really decodes it; a file is read by the first reader that
+// recognises its content, whatever its extension. Every method may be called from several
+// threads at once.
+class TFormatRegistry
+{
+public:
+    // Readers are tried in the given order.
+    explicit TFormatRegistry(std::vector<std::unique_ptr<IPictureReader>> readers);
+
+    // The registry of the program: JPEG, PNG and TIFF readers, then the long-tail readers.
+    static const TFormatRegistry& Default();
+    // Every row of the format table, registered or not, in id order.
+    static const std::vector<TPictureFormat>& FormatTable();
+    // True for the video extensions that are refused even where a reader could read them.
+    static bool IsVideoExtension(std::string_view extension);
+
+    bool IsFormatRegistered(int id) const;
+    // The registered rows, in id order.
+    std::vector<TPictureFormat> RegisteredFormats() const;
+    // True when the extension (any case, with or without its dot) belongs to a registered
+    // format and is not a video extension.
+    bool IsAcceptedExtension(std::string_view extension) const;
+    // True when the path's extension is accepted (the file need not exist).
+    bool HasAcceptedExtension(const std::filesystem::path& path) const;
+    // True when the file exists and its extension is accepted.
+    bool IsAcceptedPictureFile(const std::filesystem::path& path) const;
+
+    // The reader that recognises the file's content; throws EImageError when none does or
+    // the file cannot be opened.
+    const IPictureReader& ReaderFor(const std::filesystem::path& path) const;
+    // Frames, pages or images in the file; throws EImageError for a file that cannot be read.
+    int CountFrames(const std::filesystem::path& path) const;
+    // Reads one frame (0-based) at full size, upright; throws EImageError.
+    TReadResult ReadPicture(const std::filesystem::path& path, int frame, TIEBitmap& bitmap) const;
+    // Reads one frame fitted into maxWidth x maxHeight (shrunk, never enlarged, aspect kept);
+    // the result gives the frame's full size. Throws EImageError.
+    TReadResult ReadPictureReduced(const std::filesystem::path& path, int frame, int maxWidth,
+                                   int maxHeight, TIEBitmap& bitmap) const;
+
+    const std::vector<std::unique_ptr<IPictureReader>>& Readers() const { return m_readers; }
+
+private:
+    TReadResult Read(const std::filesystem::path& path, const TReadRequest& request,
+                     TIEBitmap& bitmap) const;
+
+    std::vector<std::unique_ptr<IPictureReader>> m_readers;
+    std::vector<int> m_registeredIds;
+};
+
+// The same operations on TFormatRegistry::Default().
+bool IsFormatRegistered(int id);
+bool HasAcceptedExtension(const std::filesystem::path& path);
+bool IsAcceptedPictureFile(const std::filesystem::path& path);
+int CountFrames(const std::filesystem::path& path);
+TReadResult ReadPicture(const std::filesystem::path& path, int frame, TIEBitmap& bitmap);
+TReadResult ReadPictureReduced(const std::filesystem::path& path, int frame, int maxWidth,
+                               int maxHeight, TIEBitmap& bitmap);
+
+} // namespace imaging

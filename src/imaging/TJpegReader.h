@@ -1,0 +1,22 @@
+#pragma once
+
+#include "imaging/IPictureReader.h"
+
+namespace imaging
+{
+
+// JPEG through libjpeg-turbo: greyscale, colour, CMYK (Adobe's inverted form too), progressive
+// files of at most kMaxProgressiveScans scans; reduced reads use the decoder's DCT scaling;
+// the orientation recorded in the Exif segment is applied.
+class TJpegReader : public IPictureReader
+{
+public:
+    const char* Name() const override { return "libjpeg"; }
+    std::vector<int> FormatIds() const override { return {3}; }
+    bool Sniff(std::span<const std::uint8_t> head, std::uint64_t fileSize) const override;
+    int FrameCount(const std::filesystem::path& path) const override;
+    TReadResult ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
+                          TIEBitmap& bitmap) const override;
+};
+
+} // namespace imaging

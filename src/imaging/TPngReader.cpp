@@ -1,0 +1,229 @@
+#include "imaging/TPngReader.h"
+
+#include "imaging/TRegularFile.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+namespace imaging
+{
+
+namespace
+{
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// Chunks kept in memory ahead of the picture data (text and the like); more are skipped.
+constexpr png_uint_32 kMaxCachedChunks = 1000;
+
+struct TPngErrors
+{
+    char message[256] = "";
+};
+
+// libpng's error callback must not return. It records the message and jumps back to RunStep,
+// the only setjmp of this reader, across libpng's C frames only.
+void OnPngError(png_structp png, png_const_charp message)
+{
+    auto* errors = static_cast<TPngErrors*>(png_get_error_ptr(png));
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+using TPngStep = void (*)(png_structp png, png_infop info, void* context);
+
+bool RunStep(png_structp png, png_infop info, TPngStep step, void* context)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    step(png, info, context);
+    return true;
+}
+
+class TPngDecoder
+{
+public:
+    explicit TPngDecoder(const std::filesystem::path& path)
+        : m_path(path), m_file(OpenRegularFile(path).ReleaseToStream())
+    {
+        m_png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_errors, &OnPngError, &OnPngWarning);
+        if (m_png == nullptr)
+            throw EImageError(path, "The PNG decoder cannot be started.");
+        m_info = png_create_info_struct(m_png);
+        if (m_info == nullptr)
+        {
+            png_destroy_read_struct(&m_png, nullptr, nullptr);
+            throw EImageError(path, "The PNG decoder cannot be started.");
+        }
+        Run(
+            +[](png_structp png, png_infop, void* file)
+            {
+                png_init_io(png, static_cast<std::FILE*>(file));
+                // libpng's own limits would accept a 100000 x 100000 header; ours are checked
+                // after the header, before any picture-sized allocation.
+                png_set_user_limits(png, static_cast<png_uint_32>(kMaxFramePixels),
+                                    static_cast<png_uint_32>(kMaxFramePixels));
+                png_set_chunk_cache_max(png, kMaxCachedChunks);
+                png_set_chunk_malloc_max(png, kMaxMetadataChunk);
+                png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
+            },
+            m_file.get());
+    }
+    ~TPngDecoder() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
+    TPngDecoder(const TPngDecoder&) = delete;
+    TPngDecoder& operator=(const TPngDecoder&) = delete;
+
+    void Run(TPngStep step, void* context = nullptr)
+    {
+        if (!RunStep(m_png, m_info, step, context))
+            throw EImageError(m_path, std::string("The PNG file is damaged or incomplete (") +
+                                          m_errors.message + ").");
+    }
+
+    void ReadHeader()
+    {
+        Run(+[](png_structp png, png_infop info, void*) { png_read_info(png, info); });
+        const std::uint64_t pixels = std::uint64_t{Width()} * std::uint64_t{Height()};
+        if (pixels == 0 || pixels > kMaxFramePixels)
+            throw EImageError(m_path, "The PNG picture of " + std::to_string(Width()) + " x " +
+                                          std::to_string(Height()) + " pixels is larger than the " +
+                                          std::to_string(kMaxFramePixels) +
+                                          " pixels a picture may have.");
+    }
+
+    png_uint_32 Width() const { return png_get_image_width(m_png, m_info); }
+    png_uint_32 Height() const { return png_get_image_height(m_png, m_info); }
+    png_structp Png() const { return m_png; }
+    png_infop Info() const { return m_info; }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
+    TPngErrors m_errors;
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+struct TRowsTarget
+{
+    std::vector<png_bytep> rows;
+};
+
+// Reads the whole picture (every interlace pass) into the given rows.
+void ReadImage(TPngDecoder& decoder, TRowsTarget& target)
+{
+    decoder.Run(
+        +[](png_structp png, png_infop, void* context)
+        { png_read_image(png, static_cast<TRowsTarget*>(context)->rows.data()); },
+        &target);
+}
+
+} // namespace
+
+bool TPngReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t /*fileSize*/) const
+{
+    return head.size() >= sizeof kPngSignature &&
+           std::memcmp(head.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+int TPngReader::FrameCount(const std::filesystem::path& path) const
+{
+    TPngDecoder decoder(path);
+    decoder.ReadHeader();
+    return 1;
+}
+
+TReadResult TPngReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
+                                  TIEBitmap& bitmap) const
+{
+    if (request.frame != 0)
+        throw EImageError(path, "A PNG file has one picture; picture " +
+                                    std::to_string(request.frame + 1) + " does not exist.");
+    TPngDecoder decoder(path);
+    decoder.ReadHeader();
+    png_structp png = decoder.Png();
+    png_infop info = decoder.Info();
+    const int width = static_cast<int>(decoder.Width());
+    const int height = static_cast<int>(decoder.Height());
+    const int colorType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    const bool bilevel = colorType == PNG_COLOR_TYPE_GRAY && bitDepth == 1 && !hasTrns;
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
+    decoder.Run(
+        +[](png_structp p, png_infop i, void* context)
+        {
+            const bool keepBits = *static_cast<bool*>(context);
+            if (!keepBits)
+            {
+                png_set_expand(p);
+                png_set_scale_16(p);
+                png_set_gray_to_rgb(p);
+                png_set_bgr(p);
+            }
+            png_set_interlace_handling(p);
+            png_read_update_info(p, i);
+        },
+        const_cast<bool*>(&bilevel));
+
+    const std::size_t pixelBytes = bilevel ? 0 : (alpha ? 4 : 3);
+    const std::size_t expectedRowBytes = bilevel ? TIEBitmap::RowBytesFor(width, TPixelFormat::Bit1)
+                                                 : pixelBytes * static_cast<std::size_t>(width);
+    if (png_get_rowbytes(png, info) != expectedRowBytes)
+        throw EImageError(path, "The PNG file's pixel layout is not supported.");
+
+    TRowsTarget target;
+    target.rows.resize(static_cast<std::size_t>(height));
+    if (!alpha)
+    {
+        // Grey-and-white 1-bit rows are already in the bitmap's layout (1 = white, leftmost
+        // pixel in the high bit); everything else arrives as blue, green, red.
+        bitmap.AllocateUninitialized(width, height,
+                                     bilevel ? TPixelFormat::Bit1 : TPixelFormat::Rgb24);
+        for (int y = 0; y < height; ++y)
+            target.rows[static_cast<std::size_t>(y)] = bitmap.ScanLine(y);
+        try
+        {
+            ReadImage(decoder, target);
+        }
+        catch (...)
+        {
+            bitmap.FreeImage();
+            throw;
+        }
+        return {width, height};
+    }
+
+    std::vector<std::uint8_t> bgra(expectedRowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        target.rows[static_cast<std::size_t>(y)] =
+            bgra.data() + static_cast<std::size_t>(y) * expectedRowBytes;
+    ReadImage(decoder, target);
+    bitmap.AllocateUninitialized(width, height, TPixelFormat::Rgb24);
+    bitmap.AddAlphaChannel();
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* s = target.rows[static_cast<std::size_t>(y)];
+        std::uint8_t* d = bitmap.ScanLine(y);
+        std::uint8_t* a = bitmap.AlphaScanLine(y);
+        for (int x = 0; x < width; ++x, s += 4, d += 3)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            a[x] = s[3];
+        }
+    }
+    return {width, height};
+}
+
+} // namespace imaging
