@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,7 +60,7 @@ TStagedFile::TStagedFile(const std::filesystem::path& folder)
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
-            close(fd);
+            m_fd = fd;
             m_path = candidate;
             return;
         }
@@ -72,8 +73,15 @@ TStagedFile::TStagedFile(const std::filesystem::path& folder)
 
 TStagedFile::~TStagedFile()
 {
+    if (m_fd >= 0)
+        close(m_fd);
     if (!m_committed && !m_path.empty())
         unlink(m_path.c_str());
+}
+
+int TStagedFile::ReleaseDescriptor()
+{
+    return std::exchange(m_fd, -1);
 }
 
 void TStagedFile::CommitReplacing(const std::filesystem::path& target)

@@ -29,6 +29,9 @@ public:
 
     // Where the contents are to be written.
     const std::filesystem::path& Path() const { return m_path; }
+    // The open, empty file for writing; the caller takes it over (and closes it). -1 once
+    // taken.
+    int ReleaseDescriptor();
 
     // Gives the file the target's name, replacing an existing file of that name (which keeps
     // its permission bits). Throws EConversionError when the rename fails.
@@ -39,6 +42,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    int m_fd = -1;
     bool m_committed = false;
 };
 

@@ -1,0 +1,131 @@
+#include "convert/CellPicture.h"
+
+#include "convert/PageGeometry.h"
+
+#include <utility>
+
+namespace convert
+{
+
+namespace
+{
+
+bool IsQuarterTurn(int rotation)
+{
+    return rotation == 90 || rotation == 270;
+}
+
+void EmptyCell(PageCell& cell)
+{
+    cell.bitmap.FreeImage();
+    cell.placedX = cell.cellX;
+    cell.placedY = cell.cellY;
+    cell.placedWidth = 0;
+    cell.placedHeight = 0;
+}
+
+// True when a (possibly reduced) read still has the pixels that the resample needs.
+bool CoversTarget(const imaging::TIEBitmap& bitmap, const imaging::TReadResult& read,
+                  int rotation, const PageCell& cell, int quality)
+{
+    const bool quarterTurn = IsQuarterTurn(rotation);
+    const int bw = quarterTurn ? read.fullHeight : read.fullWidth;
+    const int bh = quarterTurn ? read.fullWidth : read.fullHeight;
+    int w = bw;
+    int h = bh;
+    FitInside(cell.cellWidth, cell.cellHeight, w, h);
+    const TPixelSize target = ResolutionTarget(bw, bh, w, h, quality);
+    const int readWidth = quarterTurn ? bitmap.Height() : bitmap.Width();
+    const int readHeight = quarterTurn ? bitmap.Width() : bitmap.Height();
+    return readWidth >= target.width && readHeight >= target.height;
+}
+
+} // namespace
+
+TPixelSize ResolutionTarget(int bw, int bh, int w, int h, int quality)
+{
+    if (bw == w && bh == h)
+        return {bw, bh};
+    // Integer products of the surplus, then a real division and addition.
+    const long long surplusWidth = static_cast<long long>(bw - w) * quality;
+    const long long surplusHeight = static_cast<long long>(bh - h) * quality;
+    return {RoundHalfEven(static_cast<double>(surplusWidth) / 100 + w),
+            RoundHalfEven(static_cast<double>(surplusHeight) / 100 + h)};
+}
+
+TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
+                          const IFrameSource& source)
+{
+    PageCell& cell = grid.Cell(k);
+    TCellLoad load;
+    const int rotation = ((item.rotation % 360) + 360) % 360;
+    const bool quarterTurn = IsQuarterTurn(rotation);
+    imaging::TReadResult read;
+    try
+    {
+        imaging::TReadRequest request;
+        request.frame = item.frame;
+        // Where the header tells the size, the picture is read no larger than it is kept.
+        if (const auto header = source.ProbeSize(item.path, item.frame))
+        {
+            const int bw = quarterTurn ? header->fullHeight : header->fullWidth;
+            const int bh = quarterTurn ? header->fullWidth : header->fullHeight;
+            int w = bw;
+            int h = bh;
+            FitInside(cell.cellWidth, cell.cellHeight, w, h);
+            const TPixelSize target = ResolutionTarget(bw, bh, w, h, quality);
+            if (w > 0 && h > 0 && target.width < bw && target.height < bh)
+            {
+                // One pixel to spare in each direction so that rounding in the reader's
+                // reduced scale never leaves fewer pixels than the resample needs.
+                request.maxWidth = (quarterTurn ? target.height : target.width) + 1;
+                request.maxHeight = (quarterTurn ? target.width : target.height) + 1;
+            }
+        }
+        read = source.ReadFrame(item.path, request, cell.bitmap);
+        if (request.maxWidth > 0 && !CoversTarget(cell.bitmap, read, rotation, cell, quality))
+        {
+            // The header misled the reduction: read the whole picture after all.
+            request.maxWidth = request.maxHeight = 0;
+            read = source.ReadFrame(item.path, request, cell.bitmap);
+        }
+        if (cell.bitmap.IsEmpty() || read.fullWidth <= 0 || read.fullHeight <= 0)
+            throw imaging::EImageError(item.path, "the file holds no picture.");
+    }
+    catch (const imaging::EImageError& error)
+    {
+        EmptyCell(cell);
+        load.unreadable = true;
+        load.reason = error.what();
+        return load;
+    }
+
+    if (rotation != 0)
+        cell.bitmap.Rotate(rotation);
+    // The full size of the turned picture decides the placement, also when it was read
+    // reduced.
+    const int bw = quarterTurn ? read.fullHeight : read.fullWidth;
+    const int bh = quarterTurn ? read.fullWidth : read.fullHeight;
+    int w = bw;
+    int h = bh;
+    FitInside(cell.cellWidth, cell.cellHeight, w, h);
+    if (w <= 0 || h <= 0)
+    {
+        EmptyCell(cell);
+        return load;
+    }
+    cell.placedX = cell.cellX + (cell.cellWidth - w) / 2;
+    cell.placedY = cell.cellY + (cell.cellHeight - h) / 2;
+    cell.placedWidth = w;
+    cell.placedHeight = h;
+
+    const TPixelSize target = ResolutionTarget(bw, bh, w, h, quality);
+    if (cell.bitmap.Width() != target.width || cell.bitmap.Height() != target.height)
+        cell.bitmap.Resample(target.width, target.height);
+    if (cell.bitmap.HasAlphaChannel())
+        cell.bitmap.FlattenAlphaOntoWhite();
+    load.placed = true;
+    return load;
+}
+
+} // namespace convert

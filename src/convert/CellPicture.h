@@ -1,0 +1,39 @@
+#pragma once
+
+#include "convert/IFrameSource.h"
+#include "convert/PageGrid.h"
+#include "convert/TPictureItem.h"
+
+#include <string>
+
+namespace convert
+{
+
+// Result of bringing one picture into a cell.
+struct TCellLoad
+{
+    bool placed = false; // a picture sits in the cell
+    bool unreadable = false; // the file or frame could not be read; the cell stays empty
+    std::string reason;      // why, for an unreadable picture
+};
+
+// Reads the item's frame into cell k of the grid, turns it, fits it into the cell (never
+// enlarging), centres it provisionally and brings its pixels down to the resolution factor
+// quality (percent of the surplus pixels kept); transparency is flattened onto white. A
+// missing or unreadable picture, or a cell without room, leaves the cell empty. Errors other
+// than an unreadable picture (out of memory and the like) propagate.
+TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
+                          const IFrameSource& source = DefaultFrameSource());
+
+// The pixel size a picture of bw x bh pixels placed at w x h points is brought to: all the
+// pixels for a picture that keeps its size, otherwise the placed size plus quality percent of
+// the surplus, rounded half to even.
+struct TPixelSize
+{
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const TPixelSize&, const TPixelSize&) = default;
+};
+TPixelSize ResolutionTarget(int bw, int bh, int w, int h, int quality);
+
+} // namespace convert

@@ -1,0 +1,276 @@
+#include "convert/TConversionJob.h"
+
+#include "convert/CellPicture.h"
+#include "convert/PageGeometry.h"
+#include "convert/PageGrid.h"
+#include "convert/TStagedFile.h"
+#include "pdf/TFileSink.h"
+#include "pdf/TIEPDFBuilder.h"
+#include "settings/TTextTools.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace convert
+{
+
+namespace
+{
+
+// The creator entry as the program keeps it: every character code raised by one.
+constexpr const char* kCreatorShifted = "Wfmnpsb!4/2/1/1";
+
+pdf::TDocumentInfo DocumentInfo(const ConversionSettings& settings)
+{
+    pdf::TDocumentInfo info;
+    info.title = settings.title;
+    info.author = settings.author;
+    info.subject = settings.subject;
+    info.keywords = settings.keywords;
+    info.creator = CreatorText();
+    // No creation date given: the builder takes the local time of the save.
+    return info;
+}
+
+// Writes the document into the staged file; the caller gives it its name afterwards.
+void SaveToStaged(pdf::TIEPDFBuilder& builder, TStagedFile& staged,
+                  const ConversionSettings& settings)
+{
+    pdf::TFileSink sink(staged.ReleaseDescriptor(), staged.Path().string());
+    builder.SaveToStream(sink, DocumentInfo(settings));
+    sink.Close();
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// The page size of one picture in the picture-size choice: the size the list knows, else the
+// one the file declares; a picture that cannot be read gets the size of the size fields.
+TPageSize PicturePage(const TPictureItem& item, const ConversionSettings& settings,
+                      const IFrameSource& source)
+{
+    int width = item.width;
+    int height = item.height;
+    if (width <= 0 || height <= 0)
+    {
+        std::optional<imaging::TReadResult> size = source.ProbeSize(item.path, item.frame);
+        if (!size)
+        {
+            // The header does not say: the picture itself does.
+            try
+            {
+                imaging::TIEBitmap scratch;
+                imaging::TReadRequest request;
+                request.frame = item.frame;
+                size = source.ReadFrame(item.path, request, scratch);
+            }
+            catch (const imaging::EImageError&)
+            {
+            }
+        }
+        width = size ? size->fullWidth : 0;
+        height = size ? size->fullHeight : 0;
+    }
+    if (width <= 0 || height <= 0)
+        return {std::max(settings.pageWidth, kMinPageSide),
+                std::max(settings.pageHeight, kMinPageSide)};
+    return PicturePageSize(width, height, item.rotation);
+}
+
+class TJobRun
+{
+public:
+    TJobRun(const std::vector<TPictureItem>& items, const ConversionSettings& settings,
+            const TConversionTarget& target, IConversionListener& listener,
+            const IFrameSource& source)
+        : m_items(items), m_settings(settings), m_target(target), m_listener(listener),
+          m_source(source)
+    {
+    }
+
+    void Run(TConversionOutcome& outcome)
+    {
+        const bool pictureSize = m_settings.paperChoice == kPictureSizeChoice;
+        const TGridShape shape = pictureSize ? TGridShape{} : ParseMergeText(m_settings.merge);
+        const int cellsPerPage = shape.rows * shape.columns;
+        const int margin = MarginInPoints(m_settings.margin);
+        TPageSize page{m_settings.pageWidth, m_settings.pageHeight};
+        if (m_items.empty())
+            throw EConversionError("There are no pictures to convert.");
+
+        if (!m_target.ToFolder())
+            // Made before any picture is read, so that a folder that takes no file stops
+            // the job at once; the old file keeps its name until the new one is complete.
+            m_staged = std::make_unique<TStagedFile>(FolderOf(m_target.outputFile));
+        m_builder = std::make_unique<pdf::TIEPDFBuilder>();
+
+        const int count = static_cast<int>(m_items.size());
+        int nextCell = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const TPictureItem& item = m_items[static_cast<std::size_t>(i)];
+            m_listener.PictureStarted(i, count);
+            if (pictureSize)
+                page = PicturePage(item, m_settings, m_source);
+            if (i % cellsPerPage == 0)
+            {
+                if (!m_builder)
+                    m_builder = std::make_unique<pdf::TIEPDFBuilder>();
+                m_builder->AddPage(page.width, page.height);
+                StartPageGrid(m_grid, page.width, page.height, margin, shape.rows,
+                              shape.columns);
+                nextCell = 0;
+                m_page = page;
+            }
+            const TCellLoad load =
+                LoadCellPicture(m_grid, nextCell, item, m_settings.quality, m_source);
+            if (load.unreadable)
+            {
+                ++outcome.unreadablePictures;
+                m_listener.PictureUnreadable(item, load.reason);
+            }
+            if ((i + 1) % cellsPerPage != 0)
+                ++nextCell;
+            else
+            {
+                FinishPage(item, outcome);
+                nextCell = 0;
+            }
+        }
+        if (nextCell > 0)
+            FinishPage(m_items.back(), outcome);
+
+        if (!m_target.ToFolder())
+        {
+            SaveToStaged(*m_builder, *m_staged, m_settings);
+            m_staged->CommitReplacing(m_target.outputFile);
+            outcome.files.push_back(m_target.outputFile);
+            m_listener.FileSaved(m_target.outputFile);
+        }
+    }
+
+    // Frees the page's pictures, the builder with its spooled data and an unsaved file.
+    void CleanUp()
+    {
+        FreePageGrid(m_grid);
+        m_builder.reset();
+        m_staged.reset();
+    }
+
+private:
+    void FinishPage(const TPictureItem& last, TConversionOutcome& outcome)
+    {
+        PackAndAnchor(m_grid, m_settings.position);
+        EmitPageImages(m_grid, *m_builder, m_settings.compression);
+        if (m_settings.pageNumbers)
+            DrawPageNumber(*m_builder, m_page.width, m_page.height);
+        if (!m_target.ToFolder())
+            return;
+        // The page's document is written under a temporary name and then takes the first
+        // free name, so that no half-written page and no replaced file is ever left.
+        TStagedFile staged(m_target.outputFolder);
+        SaveToStaged(*m_builder, staged, m_settings);
+        std::filesystem::path name;
+        do
+            name = MakeOutputName(last.path, m_target.outputFolder);
+        while (!staged.CommitIfFree(name));
+        m_builder.reset();
+        outcome.files.push_back(name);
+        m_listener.FileSaved(name);
+    }
+
+    const std::vector<TPictureItem>& m_items;
+    const ConversionSettings& m_settings;
+    const TConversionTarget& m_target;
+    IConversionListener& m_listener;
+    const IFrameSource& m_source;
+    PageGrid m_grid;
+    std::unique_ptr<pdf::TIEPDFBuilder> m_builder;
+    std::unique_ptr<TStagedFile> m_staged;
+    TPageSize m_page;
+};
+
+} // namespace
+
+void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder, int compression)
+{
+    for (const auto& row : grid.rows)
+        for (const PageCell& cell : row)
+        {
+            if (cell.placedWidth <= 0)
+                continue;
+            builder.AddImage(cell.placedWidth, cell.placedHeight, cell.placedX, cell.placedY,
+                             cell.bitmap, /*angle=*/0, /*opacity=*/1,
+                             static_cast<std::uint8_t>(compression));
+        }
+}
+
+std::optional<TJobMessage> CheckBeforeConversion(std::size_t pictureCount,
+                                                 const ConversionSettings& settings)
+{
+    if (pictureCount == 0)
+        return TJobMessage{"MS_Info", "MS_Tip4"};
+    if (!MarginFits(settings))
+        return TJobMessage{"MS_Info", "MS_Tip8"};
+    return std::nullopt;
+}
+
+std::string CreatorText()
+{
+    return settings::TTextTools::DecodeShifted(kCreatorShifted);
+}
+
+int PageNumberFontSize(int pageHeight)
+{
+    const int size = RoundHalfEven(18.0 * pageHeight / 842);
+    return std::clamp(size, 8, 18);
+}
+
+void DrawPageNumber(pdf::TIEPDFBuilder& builder, int pageWidth, int pageHeight)
+{
+    const int fontSize = PageNumberFontSize(pageHeight);
+    const std::string text = std::to_string(builder.PageCount());
+    // The text starts at the middle of the page; its baseline lies 10 points above the foot.
+    builder.AddText(text, "Times-Roman", pageWidth / 2, pageHeight - 10 - fontSize, fontSize,
+                    /*angle=*/0, /*fillColor=*/0, /*fillOpacity=*/1, /*strokeColor=*/0,
+                    /*strokeOpacity=*/1, /*renderMode=*/0, /*lineWidth=*/1);
+}
+
+TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
+                                 const ConversionSettings& settings,
+                                 const TConversionTarget& target, IConversionListener& listener,
+                                 const IFrameSource& source)
+{
+    TConversionOutcome outcome;
+    TJobRun run(items, settings, target, listener, source);
+    try
+    {
+        listener.ConversionStarted(static_cast<int>(items.size()), "MS_Processing");
+        run.Run(outcome);
+        outcome.success = true;
+    }
+    catch (const std::exception& error)
+    {
+        outcome.cause = error.what();
+    }
+    catch (...)
+    {
+        outcome.cause = "An unexpected error ended the conversion.";
+    }
+    run.CleanUp();
+    if (outcome.success)
+    {
+        outcome.message = {"MS_Info", "MS_Success"};
+        outcome.shownTarget = target.ToFolder() ? target.outputFolder : target.outputFile;
+    }
+    else
+        outcome.message = {"MS_Error", "MS_Tip5"};
+    listener.ConversionFinished(outcome);
+    return outcome;
+}
+
+} // namespace convert

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "convert/ConversionSettings.h"
+#include "convert/IFrameSource.h"
+#include "convert/TPictureItem.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdf
+{
+class TIEPDFBuilder;
+}
+
+namespace convert
+{
+
+// Where a conversion writes: one document (outputFile) or one document per page into a folder
+// (outputFolder). Exactly one of the two is set.
+struct TConversionTarget
+{
+    std::filesystem::path outputFile;
+    std::filesystem::path outputFolder;
+    bool ToFolder() const { return outputFile.empty(); }
+};
+
+// A message for the user, by message-table keys.
+struct TJobMessage
+{
+    std::string captionKey; // "MS_Info" or "MS_Error"
+    std::string textKey;    // "MS_Tip4", "MS_Success", ...
+};
+
+// How a conversion ended.
+struct TConversionOutcome
+{
+    bool success = false;
+    TJobMessage message;                      // MS_Info/MS_Success or MS_Error/MS_Tip5
+    std::filesystem::path shownTarget;        // the file or folder to show after success
+    std::string cause;                        // after a failure: what went wrong, in full
+    std::vector<std::filesystem::path> files; // documents written, in order
+    int unreadablePictures = 0;
+};
+
+// What the windows (or the command line) hear of a running conversion. Every call comes from
+// the thread that runs the job; a window's listener lets pending events run in PictureStarted.
+class IConversionListener
+{
+public:
+    virtual ~IConversionListener() = default;
+    // The job starts: pictureCount pictures; statusKey names the status text ("MS_Processing").
+    // The controls that could start another job or change the settings are disabled here.
+    virtual void ConversionStarted(int pictureCount, std::string_view statusKey) = 0;
+    // Picture index (0-based) of pictureCount is taken up; index + 1 parts are complete.
+    virtual void PictureStarted(int index, int pictureCount) = 0;
+    // The picture could not be read; its cell stays empty and the job goes on.
+    virtual void PictureUnreadable(const TPictureItem& item, const std::string& reason) = 0;
+    // A document has been saved under its final name.
+    virtual void FileSaved(const std::filesystem::path& file) = 0;
+    // The clean-up has run (the controls are to be restored); the outcome says what to show.
+    virtual void ConversionFinished(const TConversionOutcome& outcome) = 0;
+};
+
+// The checks made before a target is asked for: an empty list gives MS_Tip4, a margin that
+// leaves no room gives MS_Tip8 (both with caption MS_Info); nothing when the job may run.
+std::optional<TJobMessage> CheckBeforeConversion(std::size_t pictureCount,
+                                                 const ConversionSettings& settings);
+
+// The product identification written as the document's creator.
+std::string CreatorText();
+
+// Adds the page number (the builder's page count) at the foot of the current page in
+// Times-Roman, the font size following the page height.
+void DrawPageNumber(pdf::TIEPDFBuilder& builder, int pageWidth, int pageHeight);
+// Round(18 x pageHeight / 842), kept within 8 to 18.
+int PageNumberFontSize(int pageHeight);
+
+// Turns the pictures into PDF: every page into outputFile, or one document per page into
+// outputFolder (named after the page's last picture, never replacing a file). A document
+// reaches its name only once complete: a failed single-file conversion leaves an existing file
+// of that name untouched and no partial file; in folder mode the pages finished before the
+// error stay. Unreadable pictures leave empty cells. Never throws: the outcome (also handed to
+// the listener) says how it ended.
+TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
+                                 const ConversionSettings& settings,
+                                 const TConversionTarget& target, IConversionListener& listener,
+                                 const IFrameSource& source = DefaultFrameSource());
+
+} // namespace convert
