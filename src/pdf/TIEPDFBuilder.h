@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace imaging
@@ -96,8 +97,8 @@ public:
     // Draws one line of text (bytes written as they stand, read as WinAnsiEncoding) with the
     // top of the text at (x, y) from the page's top-left corner. An unknown font name makes
     // no font resource and draws with F0. Colours have red in the lowest byte.
-    void AddText(std::string_view text, std::string_view fontName, double x, double y,
-                 double size, double angle, std::uint32_t fillColor, double fillOpacity,
+    void AddText(std::string_view text, std::string_view fontName, double x, double y, double size,
+                 double angle, std::uint32_t fillColor, double fillOpacity,
                  std::uint32_t strokeColor, double strokeOpacity, std::uint8_t renderMode,
                  double lineWidth);
     // Picks a standard font from the family name and styles and draws with AddText.
@@ -165,6 +166,8 @@ public:
     static void OpText(std::string& out, int fontNumber, double size, int renderMode,
                        std::string_view text);
     static void OpMoveTo(std::string& out, double x, double y);
+    // "m" to the first point, then "l" to every further point.
+    static void OpPolyline(std::string& out, const std::vector<std::pair<double, double>>& points);
     static void OpCurve(std::string& out, double x1, double y1, double x2, double y2, double x3,
                         double y3);
     static void OpLineCap(std::string& out, int cap);
@@ -176,6 +179,7 @@ private:
     void CheckNotSaved() const;
     void CheckHasPage() const;
     std::string AlphaName(double alpha, bool fill);
+    TIEPDFDictionaryObject& ResourceDictionary(std::string_view key);
     int FontNumber(std::string_view fontName);
     void BuildPagesTree();
     void WriteDocument(IByteSink& sink);

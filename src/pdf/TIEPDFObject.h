@@ -233,8 +233,14 @@ inline TObjectPtr MakeInteger(std::int64_t value)
 {
     return std::make_unique<TIEPDFIntegerObject>(value);
 }
-inline TObjectPtr MakeReal(double value) { return std::make_unique<TIEPDFRealObject>(value); }
-inline TObjectPtr MakeBoolean(bool value) { return std::make_unique<TIEPDFBooleanObject>(value); }
+inline TObjectPtr MakeReal(double value)
+{
+    return std::make_unique<TIEPDFRealObject>(value);
+}
+inline TObjectPtr MakeBoolean(bool value)
+{
+    return std::make_unique<TIEPDFBooleanObject>(value);
+}
 inline TObjectPtr MakeString(std::string value)
 {
     return std::make_unique<TIEPDFStringObject>(std::move(value));

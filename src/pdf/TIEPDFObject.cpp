@@ -1,0 +1,314 @@
+#include "pdf/TIEPDFObject.h"
+
+#include "pdf/EPdfError.h"
+#include "pdf/PdfFormat.h"
+#include "platform/TTempFile.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pdf
+{
+
+namespace
+{
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y)
+                      {
+                          const auto lower = [](char c)
+                          { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+                          return lower(x) == lower(y);
+                      });
+}
+
+// Frees, from the last to the first, every object that is not shared.
+void FreeOwned(std::vector<TIEPDFObject*>& objects)
+{
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        if (*it != nullptr && !(*it)->Shared())
+            delete *it;
+    }
+    objects.clear();
+}
+
+TIEPDFObject* CheckedRelease(TObjectPtr value)
+{
+    if (!value)
+        throw std::invalid_argument("A PDF container cannot hold a null object.");
+    return value.release();
+}
+
+TIEPDFObject* CheckedShared(TIEPDFObject& value)
+{
+    if (!value.Shared())
+        throw std::logic_error("Only an object marked shared can be added without ownership.");
+    return &value;
+}
+
+} // namespace
+
+// ---- simple values ----
+
+void TIEPDFRefObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    std::string text;
+    AppendInteger(text, m_target);
+    text += ' ';
+    AppendInteger(text, m_generation);
+    text += " R";
+    sink.Write(text);
+}
+
+void TIEPDFIntegerObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    std::string text;
+    AppendInteger(text, m_value);
+    sink.Write(text);
+}
+
+void TIEPDFRealObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    std::string text;
+    AppendReal(text, m_value);
+    sink.Write(text);
+}
+
+void TIEPDFBooleanObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    sink.Write(m_value ? std::string_view("true") : std::string_view("false"));
+}
+
+void TIEPDFStringObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    sink.Write("(" + EscapeString(m_value) + ")");
+}
+
+void TIEPDFNameObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    sink.Write("/" + EscapeName(m_value));
+}
+
+// ---- array ----
+
+TIEPDFArrayObject::~TIEPDFArrayObject()
+{
+    FreeOwned(m_items);
+}
+
+void TIEPDFArrayObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    sink.Write("[");
+    for (TIEPDFObject* item : m_items)
+    {
+        item->WriteTo(sink);
+        sink.Write(" ");
+    }
+    sink.Write("]");
+}
+
+TIEPDFObject& TIEPDFArrayObject::Add(TObjectPtr item)
+{
+    m_items.reserve(m_items.size() + 1);
+    m_items.push_back(CheckedRelease(std::move(item)));
+    return *m_items.back();
+}
+
+TIEPDFObject& TIEPDFArrayObject::AddShared(TIEPDFObject& item)
+{
+    m_items.push_back(CheckedShared(item));
+    return item;
+}
+
+TIEPDFObject& TIEPDFArrayObject::ItemAt(std::size_t index) const
+{
+    return *m_items.at(index);
+}
+
+// ---- dictionary ----
+
+TIEPDFDictionaryObject::~TIEPDFDictionaryObject()
+{
+    Clear();
+}
+
+void TIEPDFDictionaryObject::Clear()
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+    {
+        if (!it->value->Shared())
+            delete it->value;
+    }
+    m_entries.clear();
+}
+
+void TIEPDFDictionaryObject::WriteTo(IByteSink& sink)
+{
+    SetOffset(sink.Position());
+    sink.Write("<< ");
+    for (const TEntry& entry : m_entries)
+    {
+        sink.Write("/" + entry.key + " ");
+        entry.value->WriteTo(sink);
+        sink.Write("\n");
+    }
+    sink.Write(">>");
+}
+
+TIEPDFObject& TIEPDFDictionaryObject::Add(std::string key, TObjectPtr value)
+{
+    return Insert(m_entries.size(), std::move(key), std::move(value));
+}
+
+TIEPDFObject& TIEPDFDictionaryObject::AddShared(std::string key, TIEPDFObject& value)
+{
+    m_entries.push_back(TEntry{std::move(key), CheckedShared(value)});
+    return value;
+}
+
+TIEPDFObject& TIEPDFDictionaryObject::Insert(std::size_t index, std::string key, TObjectPtr value)
+{
+    if (index > m_entries.size())
+        throw std::out_of_range("Dictionary position " + std::to_string(index) + " is beyond its " +
+                                std::to_string(m_entries.size()) + " entries.");
+    m_entries.reserve(m_entries.size() + 1); // no throw between release and insertion
+    TIEPDFObject* object = CheckedRelease(std::move(value));
+    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(index),
+                     TEntry{std::move(key), object});
+    return *object;
+}
+
+int TIEPDFDictionaryObject::IndexOf(std::string_view key) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+    {
+        if (EqualsIgnoringCase(m_entries[i].key, key))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TIEPDFObject& TIEPDFDictionaryObject::ValueAt(std::size_t index) const
+{
+    return *m_entries.at(index).value;
+}
+
+const std::string& TIEPDFDictionaryObject::KeyAt(std::size_t index) const
+{
+    return m_entries.at(index).key;
+}
+
+TObjectPtr TIEPDFDictionaryObject::ReplaceValue(std::size_t index, TObjectPtr value)
+{
+    TEntry& entry = m_entries.at(index);
+    TIEPDFObject* old = entry.value;
+    entry.value = CheckedRelease(std::move(value));
+    if (old->Shared())
+        return nullptr;
+    return TObjectPtr(old);
+}
+
+// ---- stream ----
+
+TIEPDFStreamObject::TIEPDFStreamObject()
+{
+    m_dict.Add("Length", MakeInteger(0));
+}
+
+TIEPDFStreamObject::TIEPDFStreamObject(const void* data, std::size_t count) : TIEPDFStreamObject()
+{
+    AppendData(data, count);
+}
+
+TIEPDFStreamObject::~TIEPDFStreamObject() = default;
+
+void TIEPDFStreamObject::AppendData(const void* data, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (m_spoolFile)
+    {
+        m_spoolFile->Write(data, count);
+        m_spoolLength += count;
+        return;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_data.insert(m_data.end(), bytes, bytes + count);
+}
+
+void TIEPDFStreamObject::SpoolToTempFile()
+{
+    if (!m_spoolFile)
+        SpoolTo(std::make_unique<platform::TTempFile>());
+}
+
+void TIEPDFStreamObject::SpoolToTempFile(const std::string& folder)
+{
+    if (!m_spoolFile)
+        SpoolTo(std::make_unique<platform::TTempFile>(folder));
+}
+
+void TIEPDFStreamObject::SpoolTo(std::unique_ptr<platform::TTempFile> file)
+{
+    file->Write(m_data.data(), m_data.size()); // on failure the data stays in memory
+    m_spoolLength = m_data.size();
+    m_spoolFile = std::move(file);
+    std::vector<std::uint8_t>().swap(m_data);
+}
+
+void TIEPDFStreamObject::WriteTo(IByteSink& sink)
+{
+    const std::uint64_t length = DataLength();
+    SetOffset(sink.Position());
+    const int lengthIndex = m_dict.IndexOf("Length");
+    if (lengthIndex >= 0)
+        m_dict.ReplaceValue(static_cast<std::size_t>(lengthIndex),
+                            MakeInteger(static_cast<std::int64_t>(length)));
+    else
+        m_dict.Add("Length", MakeInteger(static_cast<std::int64_t>(length)));
+    m_dict.WriteTo(sink);
+    sink.Write("\nstream\n");
+    if (m_spoolFile)
+    {
+        std::vector<std::uint8_t> block(std::min<std::uint64_t>(length, 1u << 16));
+        m_spoolFile->Rewind();
+        std::uint64_t left = length;
+        while (left > 0)
+        {
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+            std::size_t got = 0;
+            try
+            {
+                got = m_spoolFile->Read(block.data(), wanted);
+            }
+            catch (const platform::ETempFileError& error)
+            {
+                throw EPdfError(error.what());
+            }
+            if (got != wanted)
+                throw EPdfError("The spooled data of PDF object " + std::to_string(ObjectNumber()) +
+                                " is shorter than its " + std::to_string(length) + " bytes (" +
+                                m_spoolFile->Name() + ").");
+            sink.Write(block.data(), got);
+            left -= got;
+        }
+    }
+    else
+    {
+        sink.Write(m_data.data(), m_data.size());
+    }
+    sink.Write("\nendstream");
+}
+
+} // namespace pdf
