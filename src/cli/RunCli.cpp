@@ -1,0 +1,244 @@
+#include "cli/RunCli.h"
+
+#include "cli/TCliInputs.h"
+#include "cli/TCliOptions.h"
+#include "convert/PageGeometry.h"
+#include "convert/TConversionJob.h"
+#include "settings/TIniFile.h"
+#include "settings/TStoredSettings.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace cli
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgramName = "velmora-cli";
+constexpr const char* kVersion = "3.1.0.0";
+constexpr int kBarWidth = 30;
+
+// Progress on a terminal, warnings and the written files.
+class TCliListener : public convert::IConversionListener
+{
+public:
+    TCliListener(std::ostream& out, std::ostream& err, bool showProgress, bool quiet)
+        : m_out(out), m_err(err), m_showProgress(showProgress), m_quiet(quiet)
+    {
+    }
+
+    void ConversionStarted(int, std::string_view) override {}
+
+    void PictureStarted(int index, int pictureCount) override
+    {
+        if (!m_showProgress)
+            return;
+        const int done = index + 1;
+        const int filled = pictureCount > 0 ? done * kBarWidth / pictureCount : kBarWidth;
+        m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] " << done
+              << "/" << pictureCount << std::flush;
+        m_barShown = true;
+    }
+
+    void PictureUnreadable(const convert::TPictureItem& item, const std::string& reason) override
+    {
+        ClearBar();
+        m_err << kProgramName << ": warning: cannot read " << item.path.string();
+        if (item.frame != 0)
+            m_err << " (frame " << item.frame << ")";
+        m_err << "; its place stays empty. " << reason << "\n";
+    }
+
+    void FileSaved(const fs::path& file) override
+    {
+        if (m_quiet)
+            return;
+        ClearBar();
+        m_out << file.string() << "\n" << std::flush;
+    }
+
+    void ConversionFinished(const convert::TConversionOutcome&) override
+    {
+        if (m_barShown)
+            m_err << "\n";
+        m_barShown = false;
+    }
+
+private:
+    void ClearBar()
+    {
+        if (m_barShown)
+            m_err << "\r\033[K";
+    }
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    bool m_showProgress;
+    bool m_quiet;
+    bool m_barShown = false;
+};
+
+// The settings of a first start, or those of the settings file, with the command line's
+// options over them.
+convert::ConversionSettings BuildSettings(const TCliOptions& options)
+{
+    settings::TStoredSettings stored;
+    if (options.settingsFile)
+    {
+        std::error_code ec;
+        if (!fs::is_regular_file(*options.settingsFile, ec))
+            throw EUsageError("The settings file " + options.settingsFile->string() +
+                              " does not exist.");
+        try
+        {
+            stored = settings::ReadSettings(settings::TIniFile::Load(*options.settingsFile),
+                                            settings::TEdition::Current);
+        }
+        catch (const std::exception& error)
+        {
+            throw EUsageError("Cannot read the settings file: " + std::string(error.what()));
+        }
+    }
+
+    convert::ConversionSettings result;
+    result.paperChoice = options.paperChoice.value_or(stored.paperSize);
+    result.landscape = options.landscape.value_or(stored.landscape);
+    result.scale = options.scale.value_or(stored.scale);
+    result.margin = options.margin.value_or(stored.margin);
+    result.position = options.position.value_or(stored.position);
+    result.merge = options.merge.value_or(convert::MergeTextOfIndex(stored.merge));
+    result.compression = options.compression.value_or(stored.compression);
+    result.quality = options.quality.value_or(stored.jpegQuality);
+    result.pageNumbers = options.pageNumbers.value_or(stored.pageNumbers);
+    result.title = options.title.value_or("");
+    result.author = options.author.value_or("");
+    result.subject = options.subject.value_or("");
+    result.keywords = options.keywords.value_or("");
+    int customWidth = stored.customWidth;
+    int customHeight = stored.customHeight;
+    if (options.customSize)
+    {
+        result.paperChoice = convert::kCustomChoice;
+        customWidth = options.customSize->first;
+        customHeight = options.customSize->second;
+    }
+    convert::ApplyPaperChoice(result, customWidth, customHeight);
+    return result;
+}
+
+convert::TConversionTarget BuildTarget(const TCliOptions& options)
+{
+    std::error_code ec;
+    convert::TConversionTarget target;
+    if (!options.outputFolder.empty())
+    {
+        if (!fs::is_directory(options.outputFolder, ec))
+            throw EUsageError("The output folder " + options.outputFolder.string() +
+                              " does not exist.");
+        target.outputFolder = options.outputFolder;
+        return target;
+    }
+    if (fs::is_directory(options.outputFile, ec))
+        throw EUsageError(options.outputFile.string() + " is a folder; -o takes a file name.");
+    target.outputFile = options.outputFile;
+    return target;
+}
+
+std::string MarginRefusal(const convert::ConversionSettings& settings)
+{
+    std::string margin = std::to_string(settings.margin);
+    margin.erase(margin.find_last_not_of('0') + 1);
+    if (!margin.empty() && margin.back() == '.')
+        margin.pop_back();
+    return "The margin of " + margin + " cm leaves less than 50 points of the page between "
+           "the margins; choose a smaller margin or a larger page. Nothing was written.";
+}
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+        bool errIsTerminal)
+{
+    TCliOptions options;
+    convert::ConversionSettings settings;
+    convert::TConversionTarget target;
+    std::vector<convert::TPictureItem> items;
+    try
+    {
+        options = ParseCliArguments(arguments);
+        if (options.help)
+        {
+            out << UsageText();
+            return kExitSuccess;
+        }
+        if (options.version)
+        {
+            out << kProgramName << " " << kVersion << "\n";
+            return kExitSuccess;
+        }
+        settings = BuildSettings(options);
+        target = BuildTarget(options);
+        items = ExpandInputs(options.inputs);
+    }
+    catch (const EUsageError& error)
+    {
+        err << kProgramName << ": " << error.what() << "\n"
+            << "Try '" << kProgramName << " --help' for more information.\n";
+        return kExitUsage;
+    }
+
+    if (const auto refusal = convert::CheckBeforeConversion(items.size(), settings))
+    {
+        if (refusal->textKey == "MS_Tip4")
+            err << kProgramName << ": The inputs hold no pictures. Nothing was written.\n";
+        else
+            err << kProgramName << ": " << MarginRefusal(settings) << "\n";
+        return kExitUsage;
+    }
+
+    std::error_code ec;
+    const bool targetExisted = !target.ToFolder() && fs::exists(target.outputFile, ec);
+    TCliListener listener(out, err, errIsTerminal && !options.quiet, options.quiet);
+    const convert::TConversionOutcome outcome =
+        convert::RunConversion(items, settings, target, listener);
+    if (!outcome.success)
+    {
+        err << kProgramName << ": The conversion failed: " << outcome.cause << "\n";
+        if (targetExisted)
+            err << kProgramName << ": " << target.outputFile.string()
+                << " was left as it was.\n";
+        else if (!target.ToFolder())
+            err << kProgramName << ": No file was written.\n";
+        else if (!outcome.files.empty())
+            err << kProgramName << ": The " << outcome.files.size()
+                << " page file(s) written before the error were kept.\n";
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal)
+{
+    try
+    {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
+        return Run(arguments, out, err, errIsTerminal);
+    }
+    catch (const std::exception& error)
+    {
+        err << kProgramName << ": " << error.what() << "\n";
+        return kExitFailed;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,150 @@
+#include "cli/TCliInputs.h"
+
+#include "imaging/TFormatRegistry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace cli
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string FoldCase(const std::string& text)
+{
+    std::string folded = text;
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return folded;
+}
+
+bool IsRegularFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// One item per frame of the file, as the list adds it. A file whose frames cannot be counted
+// gives one item; reading it then tells what is wrong.
+void AddPictureFile(const fs::path& path, int rotation, std::vector<convert::TPictureItem>& items)
+{
+    int frames = 1;
+    try
+    {
+        frames = std::max(1, imaging::CountFrames(path));
+    }
+    catch (const imaging::EImageError&)
+    {
+        frames = 1;
+    }
+    for (int frame = 0; frame < frames; ++frame)
+        items.push_back({path, frame, rotation, 0, 0});
+}
+
+// "name[N]" split into the name and N; false when the text has no such ending.
+bool SplitFrameSuffix(const std::string& text, std::string& name, int& frame)
+{
+    if (text.size() < 4 || text.back() != ']')
+        return false;
+    const std::size_t open = text.rfind('[');
+    if (open == std::string::npos || open == 0 || open + 2 > text.size() - 1)
+        return false;
+    const char* first = text.data() + open + 1;
+    const char* last = text.data() + text.size() - 1;
+    const auto [end, ec] = std::from_chars(first, last, frame);
+    if (ec != std::errc() || end != last || frame < 0)
+        return false;
+    name = text.substr(0, open);
+    return true;
+}
+
+} // namespace
+
+std::vector<fs::path> PicturesInFolder(const fs::path& folder)
+{
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const fs::path& path = it->path();
+        if (imaging::HasAcceptedExtension(path) && IsRegularFile(path))
+            paths.push_back(path);
+    }
+    if (ec)
+        throw EUsageError("Cannot list the folder " + folder.string() + ": " + ec.message() +
+                          ".");
+    std::vector<std::pair<std::string, fs::path>> keyed;
+    for (const fs::path& path : paths)
+        keyed.emplace_back(FoldCase(path.string()), path);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return std::strcoll(a.first.c_str(), b.first.c_str()) < 0;
+    });
+    paths.clear();
+    for (auto& [key, path] : keyed)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& inputs)
+{
+    std::vector<convert::TPictureItem> items;
+    for (const TCliInput& input : inputs)
+    {
+        const fs::path path = input.argument;
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (fs::is_directory(status))
+        {
+            for (const fs::path& picture : PicturesInFolder(path))
+                AddPictureFile(picture, input.rotation, items);
+            continue;
+        }
+        if (fs::exists(status))
+        {
+            if (!fs::is_regular_file(status))
+                throw EUsageError(input.argument + " is not a file or a folder.");
+            if (!imaging::HasAcceptedExtension(path))
+                throw EUsageError(input.argument +
+                                  " does not have the extension of a picture format that "
+                                  "velmora-cli reads.");
+            AddPictureFile(path, input.rotation, items);
+            continue;
+        }
+        std::string name;
+        int frame = 0;
+        if (SplitFrameSuffix(input.argument, name, frame) && IsRegularFile(name))
+        {
+            if (!imaging::HasAcceptedExtension(name))
+                throw EUsageError(name +
+                                  " does not have the extension of a picture format that "
+                                  "velmora-cli reads.");
+            int frames = 0;
+            try
+            {
+                frames = imaging::CountFrames(name);
+            }
+            catch (const imaging::EImageError&)
+            {
+                frames = 0; // unknown: reading the frame tells
+            }
+            if (frames > 0 && frame >= frames)
+                throw EUsageError(name + " has " + std::to_string(frames) + " frame" +
+                                  (frames == 1 ? "" : "s") + "; there is no frame " +
+                                  std::to_string(frame) + " (frames count from 0).");
+            items.push_back({name, frame, input.rotation, 0, 0});
+            continue;
+        }
+        throw EUsageError(input.argument + ": no such file or folder.");
+    }
+    return items;
+}
+
+} // namespace cli
