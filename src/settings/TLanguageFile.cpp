@@ -1,0 +1,54 @@
+#include "settings/TLanguageFile.h"
+
+#include "settings/TIniFile.h"
+
+namespace settings
+{
+
+namespace
+{
+
+std::string_view Trim(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+} // namespace
+
+TPropertyLine TLanguageFile::SplitKey(std::string_view key, std::string value)
+{
+    key = Trim(key);
+    const auto point = key.find('.');
+    if (point == std::string_view::npos)
+        return {"", std::string(key), std::move(value)};
+    return {std::string(Trim(key.substr(0, point))), std::string(Trim(key.substr(point + 1))),
+            std::move(value)};
+}
+
+std::vector<TPropertyLine> TLanguageFile::WindowSection(const TIniFile& file,
+                                                        std::string_view section)
+{
+    std::vector<TPropertyLine> lines;
+    for (auto& entry : file.ReadSectionValues(section))
+        lines.push_back(SplitKey(entry.key, std::move(entry.value)));
+    return lines;
+}
+
+std::vector<TPropertyLine> TLanguageFile::ReadWindowSection(const std::filesystem::path& file,
+                                                            std::string_view section)
+{
+    try
+    {
+        return WindowSection(TIniFile::Load(file), section);
+    }
+    catch (const EIniError&)
+    {
+        return {};
+    }
+}
+
+} // namespace settings

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "settings/TComponentNames.h"
+
+#include <filesystem>
+#include <string>
+
+namespace settings
+{
+
+class TIniFile;
+
+// Everything the settings file keeps between runs, as the controls show it. List choices are
+// indices into their lists, never texts, because the texts change with the language.
+struct TStoredSettings
+{
+    std::string language = "English"; // LANGUAGE/Default
+    int updatePosition = 0;           // UPGRADE/Pos: 0 = update check shortly after start
+    std::string pictureFolder;        // OPTION/CurPath
+    std::string outputFolder;         // OPTION/OutPath; the picture folder when empty
+    int compression = 4;              // Cop: 0 none, 1 RLE, 2 G4, 3 G3 2-D, 4 JPEG, 5 LZW
+    int paperSize = 4;                // Size: 0-11 named sizes (4 = A4), 12 picture, 13 custom
+    bool landscape = false;           // Hor
+    int scale = 100;                  // Scale, per cent, 1-100
+    int customWidth = 595;            // Width, points (kept as stored, even beyond 10000)
+    int customHeight = 842;           // Height, points
+    int position = 4;                 // Pos: 0-8, 4 = centre
+    int merge = 0;                    // Merge: 0 none, then 1 x 2 ... 4 x 4
+    double margin = 1.0;              // Margin, centimetres, 0-10 with one decimal
+    int jpegQuality = 20;             // JPEGQuality, 0-100
+    bool pageNumbers = false;         // PageNumber
+
+    bool operator==(const TStoredSettings&) const = default;
+};
+
+// Ranges of the controls that show the values.
+inline constexpr int kMaxCompression = 5;
+inline constexpr int kMaxPaperSize = 13;
+inline constexpr int kMaxPosition = 8;
+inline constexpr int kMaxMerge = 15;
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 100;
+inline constexpr double kMaxMargin = 10.0;
+inline constexpr int kMaxJpegQuality = 100;
+
+// The values as the controls take them: scale, margin (one decimal) and quality clamped to
+// their spin ranges; a list index outside its list gives that key's default. The custom size
+// is left as it is (the size fields clamp it when they show it).
+TStoredSettings FitToControls(TStoredSettings settings);
+
+// Reads the keys of the build from a document: missing or unreadable values give the defaults;
+// the result is fitted to the controls; an empty output folder becomes the picture folder.
+TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
+// Writes the keys of the build in their fixed order: "LANGUAGE"/"Default", then "OPTION" with
+// CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin, JPEGQuality,
+// PageNumber. "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
+void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition);
+
+// Reads the settings file; a missing or unreadable file gives the defaults, silently.
+TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition);
+// Writes the settings into the file, keeping its other lines, all at once: afterwards the file
+// holds either its old content or the new one. Creates the file's folder when missing. Gives
+// false, silently and with the old file untouched, when anything fails (a file or folder that
+// may not be written, a full disk, an unreadable old file, a value that cannot be stored).
+bool SaveSettings(const std::filesystem::path& file, const TStoredSettings& settings,
+                  TEdition edition);
+
+} // namespace settings
