@@ -1,14 +1,11 @@
 #include "imaging/TLongTailFile.h"
 
+#include "imaging/TRegularFile.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace imaging
 {
@@ -18,55 +15,12 @@ namespace
 
 constexpr std::size_t kHeadBytes = 4096;
 
-class TFd
-{
-public:
-    explicit TFd(int fd) : m_fd(fd) {}
-    ~TFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
-TLongTailFile::TLongTailFile(std::filesystem::path path) : m_path(std::move(path))
+TLongTailFile::TLongTailFile(std::filesystem::path path)
+    : m_path(std::move(path)),
+      m_bytes(ReadWholeFile(m_path, static_cast<std::size_t>(kMaxLongTailFileBytes)))
 {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
-    TFd fd(::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0)
-        Fail(std::string("cannot open the file (") + std::strerror(errno) + ").");
-    struct stat info{};
-    if (::fstat(fd.Get(), &info) != 0)
-        Fail(std::string("cannot examine the file (") + std::strerror(errno) + ").");
-    if (!S_ISREG(info.st_mode))
-        Fail("not a regular file.");
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size == 0)
-        Fail("the file is empty.");
-    if (size > kMaxLongTailFileBytes)
-        Fail("the file is too large for a picture.");
-    m_bytes.resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < m_bytes.size())
-    {
-        const ssize_t got = ::read(fd.Get(), m_bytes.data() + done, m_bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            Fail(std::string("cannot read the file (") + std::strerror(errno) + ").");
-        if (got == 0)
-            break; // the file shrank while it was read
-        done += static_cast<std::size_t>(got);
-    }
-    m_bytes.resize(done);
     if (m_bytes.empty())
         Fail("the file is empty.");
 }
@@ -100,6 +54,32 @@ void CheckFrameIndex(const std::filesystem::path& path, int frame, int frameCoun
     if (frame < 0 || frame >= frameCount)
         throw EImageError(path, "the file has no frame " + std::to_string(frame) + " (it has " +
                                     std::to_string(frameCount) + ").");
+}
+
+int ReductionSteps(std::uint64_t width, std::uint64_t height, int maxWidth, int maxHeight,
+                   int maxSteps)
+{
+    if ((maxWidth <= 0 && maxHeight <= 0) || width == 0 || height == 0)
+        return 0;
+    // The fitted picture: the scale that fits both limits, never an enlargement.
+    double scale = 1.0;
+    if (maxWidth > 0)
+        scale = std::min(scale, static_cast<double>(maxWidth) / static_cast<double>(width));
+    if (maxHeight > 0)
+        scale = std::min(scale, static_cast<double>(maxHeight) / static_cast<double>(height));
+    const double needWidth = static_cast<double>(width) * scale;
+    const double needHeight = static_cast<double>(height) * scale;
+    int steps = 0;
+    while (steps < maxSteps && steps < 62)
+    {
+        const std::uint64_t divisor = std::uint64_t{1} << (steps + 1);
+        const auto w = static_cast<double>((width + divisor - 1) / divisor);
+        const auto h = static_cast<double>((height + divisor - 1) / divisor);
+        if (w < needWidth || h < needHeight)
+            break;
+        ++steps;
+    }
+    return steps;
 }
 
 void DropOpaqueAlpha(TIEBitmap& bitmap)

@@ -11,8 +11,9 @@
 namespace imaging
 {
 
-// The whole content of one picture file, read for the long-tail decoders. Only regular files
-// are read: a FIFO, a device, a folder or a symlink loop fails at once without blocking.
+// The whole content of one picture file, read for the long-tail decoders, which then decode
+// from memory and never hand the path to a library. Only regular files are read (see
+// TRegularFile): a FIFO, a device, a folder or a symlink loop fails at once without blocking.
 class TLongTailFile
 {
 public:
@@ -45,6 +46,12 @@ void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width,
 
 // Throws EImageError when a requested frame index is outside 0 .. frameCount - 1.
 void CheckFrameIndex(const std::filesystem::path& path, int frame, int frameCount);
+
+// How many times a width x height picture may be halved for a read that asks for at most
+// maxWidth x maxHeight (0: no limit on that side) and still cover the picture fitted into that
+// box; never more than maxSteps. 0 for a full-size read.
+int ReductionSteps(std::uint64_t width, std::uint64_t height, int maxWidth, int maxHeight,
+                   int maxSteps);
 
 // Keeps the alpha plane only when some pixel is not fully opaque.
 void DropOpaqueAlpha(TIEBitmap& bitmap);

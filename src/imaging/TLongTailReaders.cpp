@@ -1,12 +1,16 @@
 #include "imaging/IPictureReader.h"
 #include "imaging/TMagickReader.h"
+#include "imaging/TOpenJpegReader.h"
 
 namespace imaging
 {
 
+// Readers with a certain signature come first; GraphicsMagick's share includes Targa and WBMP,
+// which have none and are recognised by their headers' plausibility, so it is asked last.
 std::vector<std::unique_ptr<IPictureReader>> MakeLongTailReaders()
 {
     std::vector<std::unique_ptr<IPictureReader>> readers;
+    readers.push_back(std::make_unique<TOpenJpegReader>());
     readers.push_back(std::make_unique<TMagickReader>());
     return readers;
 }
