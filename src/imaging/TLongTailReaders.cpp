@@ -1,6 +1,7 @@
 #include "imaging/IPictureReader.h"
 #include "imaging/TMagickReader.h"
 #include "imaging/TOpenJpegReader.h"
+#include "imaging/TPsdReader.h"
 
 namespace imaging
 {
@@ -11,6 +12,7 @@ std::vector<std::unique_ptr<IPictureReader>> MakeLongTailReaders()
 {
     std::vector<std::unique_ptr<IPictureReader>> readers;
     readers.push_back(std::make_unique<TOpenJpegReader>());
+    readers.push_back(std::make_unique<TPsdReader>());
     readers.push_back(std::make_unique<TMagickReader>());
     return readers;
 }
