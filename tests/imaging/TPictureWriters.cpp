@@ -239,3 +239,69 @@ bool Near(const TRgb& a, const TRgb& b, int tolerance)
 }
 
 } // namespace picturewriters
+
+#include <gtest/gtest.h>
+
+namespace picturewriters
+{
+
+namespace
+{
+constexpr TRgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+} // namespace
+
+TStoredQuadrants StoredQuadrants(int orientation)
+{
+    // Worked out by hand from the meaning of each code, not from the code under test.
+    switch (orientation)
+    {
+    case 2: // stored mirrored
+        return {64, 32, kGreen, kRed, kWhite, kBlue};
+    case 3: // stored upside down
+        return {64, 32, kWhite, kBlue, kGreen, kRed};
+    case 4: // stored flipped
+        return {64, 32, kBlue, kWhite, kRed, kGreen};
+    case 5: // stored transposed
+        return {32, 64, kRed, kBlue, kGreen, kWhite};
+    case 6: // stored a quarter turn counter-clockwise; shown turned clockwise
+        return {32, 64, kGreen, kWhite, kRed, kBlue};
+    case 7: // stored transversed
+        return {32, 64, kWhite, kGreen, kBlue, kRed};
+    case 8: // stored a quarter turn clockwise; shown turned counter-clockwise
+        return {32, 64, kBlue, kRed, kWhite, kGreen};
+    default:
+        return {64, 32, kRed, kGreen, kBlue, kWhite};
+    }
+}
+
+std::vector<std::uint8_t> QuadrantPixels(const TStoredQuadrants& layout)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+        {
+            const bool right = x >= layout.width / 2;
+            const bool bottom = y >= layout.height / 2;
+            const TRgb& c = bottom ? (right ? layout.bottomRight : layout.bottomLeft)
+                                   : (right ? layout.topRight : layout.topLeft);
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(c.r),
+                                         static_cast<std::uint8_t>(c.g),
+                                         static_cast<std::uint8_t>(c.b)});
+        }
+    return pixels;
+}
+
+void ExpectQuadrants(const imaging::TIEBitmap& bitmap, const TStoredQuadrants& layout,
+                     int tolerance)
+{
+    ASSERT_EQ(bitmap.Width(), layout.width);
+    ASSERT_EQ(bitmap.Height(), layout.height);
+    const int qx = layout.width / 4, qy = layout.height / 4;
+    const int rx = layout.width - qx - 1, by = layout.height - qy - 1;
+    EXPECT_PRED3(Near, PixelAt(bitmap, qx, qy), layout.topLeft, tolerance) << "top left";
+    EXPECT_PRED3(Near, PixelAt(bitmap, rx, qy), layout.topRight, tolerance) << "top right";
+    EXPECT_PRED3(Near, PixelAt(bitmap, qx, by), layout.bottomLeft, tolerance) << "bottom left";
+    EXPECT_PRED3(Near, PixelAt(bitmap, rx, by), layout.bottomRight, tolerance) << "bottom right";
+}
+
+} // namespace picturewriters

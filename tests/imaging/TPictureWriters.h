@@ -79,3 +79,24 @@ TRgb PixelAt(const imaging::TIEBitmap& bitmap, int x, int y);
 bool Near(const TRgb& a, const TRgb& b, int tolerance);
 
 } // namespace picturewriters
+
+namespace picturewriters
+{
+
+// The upright test picture for orientation checks is 64 x 32: red top-left, green top-right,
+// blue bottom-left, white bottom-right, each quadrant 32 x 16. StoredQuadrants gives the
+// picture as a file with the given orientation code must store it (so that turning it by the
+// code shows the upright picture): its size and the colours of its four quadrants.
+struct TStoredQuadrants
+{
+    int width, height;
+    TRgb topLeft, topRight, bottomLeft, bottomRight;
+};
+TStoredQuadrants StoredQuadrants(int orientation);
+// Interleaved RGB pixels of a picture made of four equal quadrants.
+std::vector<std::uint8_t> QuadrantPixels(const TStoredQuadrants& layout);
+// Checks the centres of the four quadrants of a decoded bitmap.
+void ExpectQuadrants(const imaging::TIEBitmap& bitmap, const TStoredQuadrants& layout,
+                     int tolerance);
+
+} // namespace picturewriters
