@@ -1,10 +1,12 @@
 #include "PdfTestUtil.h"
 
 #include "pdf/EPdfError.h"
+#include "pdf/PdfFormat.h"
 #include "pdf/TGuid.h"
 #include "pdf/TIEPDFBuilder.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <regex>
@@ -423,6 +425,93 @@ TEST(TIEPDFBuilder, WriteErrorsReachTheCaller)
         TFailingSink sink(failAfter);
         EXPECT_THROW(builder.SaveToStream(sink, FixedInfo()), EPdfError) << failAfter;
     }
+}
+
+// ---- documents beyond 4 GiB ----
+
+// Counts every byte but keeps only what comes after a given position, so that the end of a
+// document of many gigabytes can be read back without holding the rest.
+class TTailSink : public IByteSink
+{
+public:
+    explicit TTailSink(std::uint64_t keepFrom) : m_keepFrom(keepFrom) {}
+    using IByteSink::Write;
+    void Write(const void* data, std::size_t count) override
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        if (m_position + count > m_keepFrom)
+        {
+            const std::uint64_t skip = m_position >= m_keepFrom ? 0 : m_keepFrom - m_position;
+            m_tail.append(bytes + skip, count - static_cast<std::size_t>(skip));
+        }
+        m_position += count;
+    }
+    std::uint64_t Position() const override { return m_position; }
+    const std::string& Tail() const { return m_tail; }
+
+private:
+    std::uint64_t m_keepFrom;
+    std::uint64_t m_position = 0;
+    std::string m_tail;
+};
+
+// An object whose text is a long run of spaces, standing in for a huge image stream.
+class TBulkObject : public TIEPDFObject
+{
+public:
+    explicit TBulkObject(std::uint64_t size) : m_size(size) {}
+    void WriteTo(IByteSink& sink) override
+    {
+        static const std::string kBlock(1u << 20, ' ');
+        SetOffset(sink.Position());
+        for (std::uint64_t left = m_size; left > 0;)
+        {
+            const std::size_t part =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock.size()));
+            sink.Write(kBlock.data(), part);
+            left -= part;
+        }
+    }
+
+private:
+    std::uint64_t m_size;
+};
+
+TEST(TIEPDFBuilder, OffsetsBeyondFourGibibytesStayExact)
+{
+    const std::uint64_t bulk = 5ull << 30;
+    TBulkObject big(bulk);
+    TIEPDFBuilder builder;
+    builder.RegisterObject(big); // object 4
+    builder.AddPage(10, 10);     // content 5, page 6
+    TTailSink sink(bulk);
+    builder.SaveToStream(sink, FixedInfo());
+
+    // Everything after object 4 lies beyond 5 GiB: its objects and the xref keep full offsets.
+    const std::string& tail = sink.Tail();
+    const auto xref = tail.find("xref\n");
+    ASSERT_NE(xref, std::string::npos);
+    const std::uint64_t base = sink.Position() - tail.size();
+    const std::string contentLine = "\n5 0 obj\n";
+    const std::uint64_t content = base + tail.find(contentLine) + 1;
+    ASSERT_GT(content, bulk);
+    const std::string entries = tail.substr(xref);
+    EXPECT_NE(entries.find(PadLeft(std::to_string(content), 10, '0') + " 00000 n \n"),
+              std::string::npos)
+        << entries;
+    EXPECT_NE(entries.find("startxref\n" + std::to_string(base + xref) + "\n%%EOF\n"),
+              std::string::npos)
+        << entries;
+}
+
+TEST(TIEPDFBuilder, OffsetsBeyondTenDigitsAreRefused)
+{
+    TBulkObject big(10'000'000'000ull);
+    TIEPDFBuilder builder;
+    builder.RegisterObject(big);
+    builder.AddPage(10, 10); // lies beyond the ten digits of an xref entry
+    TTailSink sink(~0ull);
+    EXPECT_THROW(builder.SaveToStream(sink, FixedInfo()), EPdfError);
 }
 
 // ---- files ----
