@@ -2,6 +2,7 @@
 #include "imaging/TMagickReader.h"
 #include "imaging/TOpenJpegReader.h"
 #include "imaging/TPsdReader.h"
+#include "imaging/TWebpReader.h"
 
 namespace imaging
 {
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<IPictureReader>> MakeLongTailReaders()
     std::vector<std::unique_ptr<IPictureReader>> readers;
     readers.push_back(std::make_unique<TOpenJpegReader>());
     readers.push_back(std::make_unique<TPsdReader>());
+    readers.push_back(std::make_unique<TWebpReader>());
     readers.push_back(std::make_unique<TMagickReader>());
     return readers;
 }

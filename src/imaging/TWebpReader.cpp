@@ -1,0 +1,159 @@
+#include "imaging/TWebpReader.h"
+
+#include "imaging/TExifOrientation.h"
+#include "imaging/TLongTailFile.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace imaging
+{
+
+namespace
+{
+
+struct TDemuxDeleter
+{
+    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+struct TAnimDecoderDeleter
+{
+    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// The parsed container: canvas size, frame count and orientation, all checked.
+class TWebpFile
+{
+public:
+    explicit TWebpFile(const TLongTailFile& file) : m_file(file), m_data{file.Data(), file.Size()}
+    {
+        WebPBitstreamFeatures features;
+        if (WebPGetFeatures(file.Data(), file.Size(), &features) != VP8_STATUS_OK)
+            file.Fail("libwebp cannot read the header.");
+        CheckFrameSize(file.Path(), static_cast<std::uint64_t>(std::max(features.width, 0)),
+                       static_cast<std::uint64_t>(std::max(features.height, 0)));
+        m_demux.reset(WebPDemux(&m_data));
+        if (!m_demux)
+            file.Fail("the WebP file is damaged or truncated.");
+        m_width = WebPDemuxGetI(m_demux.get(), WEBP_FF_CANVAS_WIDTH);
+        m_height = WebPDemuxGetI(m_demux.get(), WEBP_FF_CANVAS_HEIGHT);
+        CheckFrameSize(file.Path(), m_width, m_height);
+        const std::uint32_t frames = WebPDemuxGetI(m_demux.get(), WEBP_FF_FRAME_COUNT);
+        if (frames == 0)
+            file.Fail("the WebP file holds no frame.");
+        if (frames > static_cast<std::uint32_t>(kMaxFrames))
+            file.Fail("the file has more than " + std::to_string(kMaxFrames) + " frames.");
+        m_frames = static_cast<int>(frames);
+    }
+
+    int Frames() const { return m_frames; }
+
+    // Orientation code from the EXIF chunk, with or without the "Exif\0\0" prefix; 1 without.
+    int Orientation() const
+    {
+        WebPChunkIterator chunk;
+        if (!WebPDemuxGetChunk(m_demux.get(), "EXIF", 1, &chunk))
+            return 1;
+        int orientation = 1;
+        const std::span<const std::uint8_t> block(chunk.chunk.bytes, chunk.chunk.size);
+        if (block.size() <= kMaxMetadataChunk)
+        {
+            if (block.size() >= 6 && std::memcmp(block.data(), "Exif\0\0", 6) == 0)
+                orientation = TExifOrientation::FromExifSegment(block);
+            else
+                orientation = TExifOrientation::FromTiffBlock(block);
+        }
+        WebPDemuxReleaseChunkIterator(&chunk);
+        return orientation;
+    }
+
+    // Frame `index` as shown on the canvas.
+    void Decode(int index, TIEBitmap& bitmap) const
+    {
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options))
+            m_file.Fail("libwebp cannot start.");
+        options.color_mode = MODE_BGRA;
+        options.use_threads = 0;
+        const std::unique_ptr<WebPAnimDecoder, TAnimDecoderDeleter> decoder(
+            WebPAnimDecoderNew(&m_data, &options));
+        if (!decoder)
+            m_file.Fail("libwebp cannot decode the file.");
+        std::uint8_t* canvas = nullptr;
+        for (int i = 0; i <= index; ++i)
+        {
+            int timestamp = 0;
+            if (!WebPAnimDecoderHasMoreFrames(decoder.get()) ||
+                !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+                m_file.Fail("libwebp cannot decode frame " + std::to_string(i) + ".");
+        }
+        const auto width = static_cast<int>(m_width);
+        const auto height = static_cast<int>(m_height);
+        TIEBitmap result(width, height, TPixelFormat::Rgb24);
+        result.AddAlphaChannel();
+        for (int y = 0; y < height; ++y)
+        {
+            const std::uint8_t* src = canvas + static_cast<std::size_t>(y) * width * 4;
+            std::uint8_t* row = result.ScanLine(y);
+            std::uint8_t* alpha = result.AlphaScanLine(y);
+            for (int x = 0; x < width; ++x, src += 4)
+            {
+                row[3 * x] = src[0];
+                row[3 * x + 1] = src[1];
+                row[3 * x + 2] = src[2];
+                alpha[x] = src[3];
+            }
+        }
+        DropOpaqueAlpha(result);
+        bitmap.Swap(result);
+    }
+
+private:
+    const TLongTailFile& m_file;
+    WebPData m_data;
+    std::unique_ptr<WebPDemuxer, TDemuxDeleter> m_demux;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    int m_frames = 0;
+};
+
+} // namespace
+
+bool TWebpReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t) const
+{
+    if (head.size() < 16 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+        std::memcmp(head.data() + 8, "WEBP", 4) != 0)
+        return false;
+    const auto* chunk = head.data() + 12;
+    return std::memcmp(chunk, "VP8 ", 4) == 0 || std::memcmp(chunk, "VP8L", 4) == 0 ||
+           std::memcmp(chunk, "VP8X", 4) == 0;
+}
+
+int TWebpReader::FrameCount(const std::filesystem::path& path) const
+{
+    const TLongTailFile file(path);
+    if (!Sniff(file.Head(), file.Size()))
+        file.Fail("not a WebP file.");
+    return TWebpFile(file).Frames();
+}
+
+TReadResult TWebpReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
+                                   TIEBitmap& bitmap) const
+{
+    const TLongTailFile file(path);
+    if (!Sniff(file.Head(), file.Size()))
+        file.Fail("not a WebP file.");
+    const TWebpFile webp(file);
+    CheckFrameIndex(path, request.frame, webp.Frames());
+    TIEBitmap result;
+    webp.Decode(request.frame, result);
+    TExifOrientation::MakeUpright(result, webp.Orientation());
+    bitmap.Swap(result);
+    return {bitmap.Width(), bitmap.Height()};
+}
+
+} // namespace imaging

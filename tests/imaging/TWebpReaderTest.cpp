@@ -1,0 +1,335 @@
+#include "imaging/TWebpReader.h"
+
+#include "TLongTailTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+namespace
+{
+
+using imaging::EImageError;
+using imaging::TIEBitmap;
+using imaging::TPixelFormat;
+using imaging::TReadRequest;
+using imaging::TWebpReader;
+using longtailtest::AlphaAt;
+using longtailtest::RgbAt;
+using longtailtest::TRgb;
+using testsupport::ReadFileBytes;
+using testsupport::TTempDir;
+using testsupport::WriteFileBytes;
+
+// An RGBA canvas, rows top-down.
+struct TCanvas
+{
+    int width;
+    int height;
+    std::vector<std::uint8_t> rgba;
+    TCanvas(int w, int h, TRgb c) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                Set(x, y, c);
+    }
+    TCanvas& Set(int x, int y, TRgb c, int a = 255)
+    {
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = static_cast<std::uint8_t>(c[0]);
+        p[1] = static_cast<std::uint8_t>(c[1]);
+        p[2] = static_cast<std::uint8_t>(c[2]);
+        p[3] = static_cast<std::uint8_t>(a);
+        return *this;
+    }
+};
+
+std::vector<std::uint8_t> Lossless(const TCanvas& canvas)
+{
+    std::uint8_t* out = nullptr;
+    const std::size_t size = WebPEncodeLosslessRGBA(canvas.rgba.data(), canvas.width,
+                                                    canvas.height, canvas.width * 4, &out);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    WebPFree(out);
+    EXPECT_GT(size, 0u);
+    return bytes;
+}
+
+// An animation of lossless frames, each given as the full canvas it must show.
+std::vector<std::uint8_t> Animation(const std::vector<TCanvas>& frames)
+{
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder =
+        WebPAnimEncoderNew(frames[0].width, frames[0].height, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (const TCanvas& frame : frames)
+    {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = frame.width;
+        picture.height = frame.height;
+        WebPPictureImportRGBA(&picture, frame.rgba.data(), frame.width * 4);
+        EXPECT_TRUE(WebPAnimEncoderAdd(encoder, &picture, timestamp, &config));
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    EXPECT_TRUE(WebPAnimEncoderAssemble(encoder, &data));
+    std::vector<std::uint8_t> bytes(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
+}
+
+// The still picture with an EXIF chunk added.
+std::vector<std::uint8_t> WithExif(const std::vector<std::uint8_t>& still,
+                                   const std::vector<std::uint8_t>& exif)
+{
+    const WebPData image{still.data(), still.size()};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    const WebPData chunk{exif.data(), exif.size()};
+    EXPECT_EQ(WebPMuxSetChunk(mux, "EXIF", &chunk, 1), WEBP_MUX_OK);
+    WebPData out;
+    WebPDataInit(&out);
+    EXPECT_EQ(WebPMuxAssemble(mux, &out), WEBP_MUX_OK);
+    std::vector<std::uint8_t> bytes(out.bytes, out.bytes + out.size);
+    WebPDataClear(&out);
+    WebPMuxDelete(mux);
+    return bytes;
+}
+
+// A little-endian TIFF block with one directory entry: the orientation.
+std::vector<std::uint8_t> OrientationBlock(int orientation, bool exifPrefix)
+{
+    std::vector<std::uint8_t> out;
+    if (exifPrefix)
+        out = {'E', 'x', 'i', 'f', 0, 0};
+    out.insert(out.end(), {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0});
+    out.insert(out.end(), {static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0});
+    return out;
+}
+
+TIEBitmap Read(const std::filesystem::path& path, int frame = 0)
+{
+    TIEBitmap bitmap;
+    TReadRequest request;
+    request.frame = frame;
+    const imaging::TReadResult result = TWebpReader().ReadFrame(path, request, bitmap);
+    EXPECT_EQ(result.fullWidth, bitmap.Width());
+    EXPECT_EQ(result.fullHeight, bitmap.Height());
+    return bitmap;
+}
+
+const TRgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 200, 0};
+
+TEST(TWebpReader, LosslessStillKeepsEveryPixelAndItsTransparency)
+{
+    TTempDir dir;
+    TCanvas canvas(3, 2, kRed);
+    canvas.Set(2, 1, kBlue).Set(0, 1, kGreen, 100);
+    WriteFileBytes(dir / "still.webp", Lossless(canvas));
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(dir / "still.webp");
+    EXPECT_TRUE(TWebpReader().Sniff(longtailtest::HeadOf(bytes), bytes.size()));
+    EXPECT_EQ(TWebpReader().FrameCount(dir / "still.webp"), 1);
+    const TIEBitmap bitmap = Read(dir / "still.webp");
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
+    ASSERT_EQ(bitmap.Width(), 3);
+    ASSERT_EQ(bitmap.Height(), 2);
+    EXPECT_EQ(RgbAt(bitmap, 0, 0), kRed);
+    EXPECT_EQ(RgbAt(bitmap, 2, 1), kBlue);
+    EXPECT_EQ(RgbAt(bitmap, 0, 1), kGreen);
+    ASSERT_TRUE(bitmap.HasAlphaChannel());
+    EXPECT_EQ(AlphaAt(bitmap, 0, 1), 100);
+    EXPECT_EQ(AlphaAt(bitmap, 1, 1), 255);
+}
+
+TEST(TWebpReader, OpaqueStillHasNoAlphaPlane)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "opaque.webp", Lossless(TCanvas(4, 4, kGreen)));
+    EXPECT_FALSE(Read(dir / "opaque.webp").HasAlphaChannel());
+}
+
+TEST(TWebpReader, LossyStillDecodes)
+{
+    TTempDir dir;
+    const TCanvas canvas(16, 16, {200, 40, 40});
+    std::uint8_t* out = nullptr;
+    const std::size_t size = WebPEncodeRGBA(canvas.rgba.data(), 16, 16, 64, 90, &out);
+    WriteFileBytes(dir / "lossy.webp", std::vector<std::uint8_t>(out, out + size));
+    WebPFree(out);
+    const TIEBitmap bitmap = Read(dir / "lossy.webp");
+    ASSERT_EQ(bitmap.Width(), 16);
+    EXPECT_TRUE(longtailtest::Near(RgbAt(bitmap, 8, 8), {200, 40, 40}, 8));
+    EXPECT_FALSE(bitmap.HasAlphaChannel());
+}
+
+TEST(TWebpReader, EveryAnimationFrameShowsItsCanvas)
+{
+    TTempDir dir;
+    const std::vector<TCanvas> frames = {
+        TCanvas(4, 3, kRed),
+        TCanvas(4, 3, kRed).Set(1, 1, kBlue),
+        TCanvas(4, 3, kGreen).Set(3, 2, kBlue, 0),
+    };
+    WriteFileBytes(dir / "anim.webp", Animation(frames));
+    ASSERT_EQ(TWebpReader().FrameCount(dir / "anim.webp"), 3);
+    for (int k = 0; k < 3; ++k)
+    {
+        const TIEBitmap bitmap = Read(dir / "anim.webp", k);
+        ASSERT_EQ(bitmap.Width(), 4);
+        ASSERT_EQ(bitmap.Height(), 3);
+        EXPECT_EQ(bitmap.HasAlphaChannel(), k == 2) << "frame " << k;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const std::uint8_t* p = &frames[k].rgba[(y * 4 + x) * 4];
+                EXPECT_EQ(AlphaAt(bitmap, x, y), p[3]) << "frame " << k << " at " << x << "," << y;
+                if (p[3] != 0)
+                {
+                    EXPECT_EQ(RgbAt(bitmap, x, y), (TRgb{p[0], p[1], p[2]}))
+                        << "frame " << k << " at " << x << "," << y;
+                }
+            }
+    }
+}
+
+// ---- orientation from the EXIF chunk ----------------------------------------------------------
+
+struct TOrientationCase
+{
+    const char* name;
+    int orientation;
+    bool exifPrefix;
+    int width; // upright size
+    int height;
+    int redX; // where the stored top-left pixel ends up
+    int redY;
+};
+void PrintTo(const TOrientationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WebpOrientation : public testing::TestWithParam<TOrientationCase>
+{
+};
+
+TEST_P(WebpOrientation, PictureArrivesUpright)
+{
+    const TOrientationCase& c = GetParam();
+    TTempDir dir;
+    // Stored 3 x 2 with a red top-left pixel.
+    const TCanvas canvas = TCanvas(3, 2, kBlue).Set(0, 0, kRed);
+    WriteFileBytes(dir / "turned.webp",
+                   WithExif(Lossless(canvas), OrientationBlock(c.orientation, c.exifPrefix)));
+    const TIEBitmap bitmap = Read(dir / "turned.webp");
+    ASSERT_EQ(bitmap.Width(), c.width);
+    ASSERT_EQ(bitmap.Height(), c.height);
+    EXPECT_EQ(RgbAt(bitmap, c.redX, c.redY), kRed);
+}
+
+const TOrientationCase kOrientationCases[] = {
+    {"upright", 1, false, 3, 2, 0, 0},
+    {"half-turn", 3, false, 3, 2, 2, 1},
+    {"quarter-clockwise", 6, false, 2, 3, 1, 0},
+    {"quarter-clockwise-with-exif-prefix", 6, true, 2, 3, 1, 0},
+    {"quarter-counter-clockwise", 8, false, 2, 3, 0, 2},
+    {"invalid-code-ignored", 9, false, 3, 2, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(TWebpReader, WebpOrientation, testing::ValuesIn(kOrientationCases),
+                         longtailtest::TCaseName());
+
+// ---- bad input ----------------------------------------------------------------------------------
+
+struct TBadCase
+{
+    const char* name;
+    std::vector<std::uint8_t> (*bytes)();
+    int frame = 0;
+};
+void PrintTo(const TBadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<std::uint8_t> GoodStill()
+{
+    TCanvas canvas(32, 32, kRed);
+    for (int i = 0; i < 32; ++i)
+        canvas.Set(i, (i * 7) % 32, kBlue);
+    return Lossless(canvas);
+}
+
+std::vector<std::uint8_t> GoodAnimation()
+{
+    return Animation({TCanvas(8, 8, kRed), TCanvas(8, 8, kBlue)});
+}
+
+const TBadCase kBadCases[] = {
+    {"truncated-still",
+     [] {
+         auto b = GoodStill();
+         b.resize(b.size() / 2);
+         return b;
+     }},
+    {"truncated-animation",
+     [] {
+         auto b = GoodAnimation();
+         b.resize(b.size() - 10);
+         return b;
+     }},
+    {"header-only",
+     [] {
+         auto b = GoodStill();
+         b.resize(20);
+         return b;
+     }},
+    {"corrupt-bitstream",
+     [] {
+         auto b = GoodStill();
+         for (std::size_t i = 25; i < b.size(); ++i)
+             b[i] = static_cast<std::uint8_t>(b[i] ^ 0x5A);
+         return b;
+     }},
+    {"frame-beyond-the-last", GoodAnimation, 2},
+};
+
+class WebpBadInput : public testing::TestWithParam<TBadCase>
+{
+};
+
+TEST_P(WebpBadInput, FailsWithAMessageNamingTheFile)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "bad.webp", GetParam().bytes());
+    TIEBitmap bitmap;
+    TReadRequest request;
+    request.frame = GetParam().frame;
+    try
+    {
+        TWebpReader().ReadFrame(dir / "bad.webp", request, bitmap);
+        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
+    }
+    catch (const EImageError& error)
+    {
+        EXPECT_EQ(error.File(), dir / "bad.webp");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TWebpReader, WebpBadInput, testing::ValuesIn(kBadCases),
+                         longtailtest::TCaseName());
+
+} // namespace
