@@ -1,0 +1,115 @@
+#include "platform/TAtomicFile.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::EFileError;
+using platform::TAtomicFile;
+using testsupport::ReadFileText;
+using testsupport::TTempDir;
+using testsupport::WriteFileText;
+
+namespace
+{
+
+std::size_t EntriesIn(const std::filesystem::path& folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+TEST(TAtomicFile, CreatesAndReplaces)
+{
+    TTempDir dir;
+    TAtomicFile::Replace(dir / "a", "first");
+    EXPECT_EQ(ReadFileText(dir / "a"), "first");
+    TAtomicFile::Replace(dir / "a", "second, longer");
+    TAtomicFile::Replace(dir / "a", "3");
+    EXPECT_EQ(ReadFileText(dir / "a"), "3");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(TAtomicFile, KeepsPermissionBits)
+{
+    TTempDir dir;
+    WriteFileText(dir / "a", "old");
+    ASSERT_EQ(chmod((dir / "a").c_str(), 0640), 0);
+    TAtomicFile::Replace(dir / "a", "new");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat((dir / "a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(TAtomicFile, SymbolicLinkStaysAndItsTargetIsReplaced)
+{
+    TTempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    WriteFileText(dir / "real" / "Options.ini", "old");
+    std::filesystem::create_symlink(dir / "real" / "Options.ini", dir / "link.ini");
+    TAtomicFile::Replace(dir / "link.ini", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(ReadFileText(dir / "real" / "Options.ini"), "new");
+}
+
+TEST(TAtomicFile, FolderInPlaceOfFileIsRefused)
+{
+    TTempDir dir;
+    std::filesystem::create_directory(dir / "a");
+    EXPECT_THROW(TAtomicFile::Replace(dir / "a", "x"), EFileError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a"));
+}
+
+TEST(TAtomicFile, ReadOnlyFileIsLeftAlone)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    TTempDir dir;
+    WriteFileText(dir / "a", "old");
+    ASSERT_EQ(chmod((dir / "a").c_str(), 0444), 0);
+    EXPECT_THROW(TAtomicFile::Replace(dir / "a", "new"), EFileError);
+    EXPECT_EQ(ReadFileText(dir / "a"), "old");
+}
+
+TEST(TAtomicFile, WriteFailingPartWayLeavesOldContentAndNoTemporaryFile)
+{
+    TTempDir dir;
+    WriteFileText(dir / "a", "old content");
+    // The file-size limit binds root too; the child replaces, the parent looks.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try
+        {
+            TAtomicFile::Replace(dir / "a", std::string(5000, 'n'));
+        }
+        catch (const EFileError&)
+        {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFileText(dir / "a"), "old content");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+} // namespace
