@@ -3,19 +3,18 @@
 #include "imaging/TIEBitmap.h"
 #include "pdf/EPdfError.h"
 
+#include "TJpegOracle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace
 {
@@ -103,60 +102,9 @@ TIEBitmap Gradient(int width, int height)
     return bitmap;
 }
 
-// libjpeg's decoder with an error exit that jumps back here; the test then fails.
-struct TDecodeError
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
+using TDecoded = testsupport::TDecodedJpeg;
 
-extern "C" void DecodeErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<TDecodeError*>(cinfo->err)->jump, 1);
-}
-
-struct TDecoded
-{
-    int width = 0;
-    int height = 0;
-    Bytes rgb;
-};
-
-bool DecodeInto(const Bytes& jpeg, jpeg_decompress_struct* cinfo, TDecoded* out)
-{
-    auto* error = reinterpret_cast<TDecodeError*>(cinfo->err);
-    if (setjmp(error->jump) != 0)
-        return false;
-    jpeg_create_decompress(cinfo);
-    jpeg_mem_src(cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(cinfo, TRUE);
-    cinfo->out_color_space = JCS_RGB;
-    jpeg_start_decompress(cinfo);
-    out->width = static_cast<int>(cinfo->output_width);
-    out->height = static_cast<int>(cinfo->output_height);
-    out->rgb.resize(static_cast<std::size_t>(out->width) * out->height * 3);
-    while (cinfo->output_scanline < cinfo->output_height)
-    {
-        JSAMPROW row = out->rgb.data() + static_cast<std::size_t>(cinfo->output_scanline) *
-                                             static_cast<std::size_t>(out->width) * 3;
-        jpeg_read_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(cinfo);
-    return true;
-}
-
-TDecoded Decode(const Bytes& jpeg)
-{
-    jpeg_decompress_struct cinfo{};
-    TDecodeError error{};
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = DecodeErrorExit;
-    TDecoded decoded;
-    const bool ok = DecodeInto(jpeg, &cinfo, &decoded);
-    jpeg_destroy_decompress(&cinfo);
-    EXPECT_TRUE(ok) << "libjpeg could not decode the data";
-    return decoded;
-}
+TDecoded Decode(const Bytes& jpeg) { return testsupport::DecodeWithLibjpeg(jpeg); }
 
 // Largest and mean difference between a decoded picture and expected red, green, blue bytes.
 struct TDifference
