@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace pdf
 {
@@ -24,29 +25,25 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
                       });
 }
 
-// Frees, from the last to the first, every object that is not shared.
-void FreeOwned(std::vector<TIEPDFObject*>& objects)
+// Lets go of the children from the last to the first; TFreeUnlessShared frees the owned ones.
+template <class T> void ReleaseBackToFront(std::vector<T>& children)
 {
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-    {
-        if (*it != nullptr && !(*it)->Shared())
-            delete *it;
-    }
-    objects.clear();
+    while (!children.empty())
+        children.pop_back();
 }
 
-TIEPDFObject* CheckedRelease(TObjectPtr value)
+TChildPtr Owned(TObjectPtr value)
 {
     if (!value)
         throw std::invalid_argument("A PDF container cannot hold a null object.");
-    return value.release();
+    return TChildPtr(value.release());
 }
 
-TIEPDFObject* CheckedShared(TIEPDFObject& value)
+TChildPtr Borrowed(TIEPDFObject& value)
 {
     if (!value.Shared())
         throw std::logic_error("Only an object marked shared can be added without ownership.");
-    return &value;
+    return TChildPtr(&value);
 }
 
 } // namespace
@@ -102,14 +99,14 @@ void TIEPDFNameObject::WriteTo(IByteSink& sink)
 
 TIEPDFArrayObject::~TIEPDFArrayObject()
 {
-    FreeOwned(m_items);
+    ReleaseBackToFront(m_items);
 }
 
 void TIEPDFArrayObject::WriteTo(IByteSink& sink)
 {
     SetOffset(sink.Position());
     sink.Write("[");
-    for (TIEPDFObject* item : m_items)
+    for (const TChildPtr& item : m_items)
     {
         item->WriteTo(sink);
         sink.Write(" ");
@@ -119,14 +116,13 @@ void TIEPDFArrayObject::WriteTo(IByteSink& sink)
 
 TIEPDFObject& TIEPDFArrayObject::Add(TObjectPtr item)
 {
-    m_items.reserve(m_items.size() + 1);
-    m_items.push_back(CheckedRelease(std::move(item)));
+    m_items.push_back(Owned(std::move(item)));
     return *m_items.back();
 }
 
 TIEPDFObject& TIEPDFArrayObject::AddShared(TIEPDFObject& item)
 {
-    m_items.push_back(CheckedShared(item));
+    m_items.push_back(Borrowed(item));
     return item;
 }
 
@@ -144,12 +140,7 @@ TIEPDFDictionaryObject::~TIEPDFDictionaryObject()
 
 void TIEPDFDictionaryObject::Clear()
 {
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-    {
-        if (!it->value->Shared())
-            delete it->value;
-    }
-    m_entries.clear();
+    ReleaseBackToFront(m_entries);
 }
 
 void TIEPDFDictionaryObject::WriteTo(IByteSink& sink)
@@ -172,7 +163,7 @@ TIEPDFObject& TIEPDFDictionaryObject::Add(std::string key, TObjectPtr value)
 
 TIEPDFObject& TIEPDFDictionaryObject::AddShared(std::string key, TIEPDFObject& value)
 {
-    m_entries.push_back(TEntry{std::move(key), CheckedShared(value)});
+    m_entries.push_back(TEntry{std::move(key), Borrowed(value)});
     return value;
 }
 
@@ -181,11 +172,11 @@ TIEPDFObject& TIEPDFDictionaryObject::Insert(std::size_t index, std::string key,
     if (index > m_entries.size())
         throw std::out_of_range("Dictionary position " + std::to_string(index) + " is beyond its " +
                                 std::to_string(m_entries.size()) + " entries.");
-    m_entries.reserve(m_entries.size() + 1); // no throw between release and insertion
-    TIEPDFObject* object = CheckedRelease(std::move(value));
+    TChildPtr child = Owned(std::move(value));
+    TIEPDFObject& object = *child;
     m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(index),
-                     TEntry{std::move(key), object});
-    return *object;
+                     TEntry{std::move(key), std::move(child)});
+    return object;
 }
 
 int TIEPDFDictionaryObject::IndexOf(std::string_view key) const
@@ -211,11 +202,10 @@ const std::string& TIEPDFDictionaryObject::KeyAt(std::size_t index) const
 TObjectPtr TIEPDFDictionaryObject::ReplaceValue(std::size_t index, TObjectPtr value)
 {
     TEntry& entry = m_entries.at(index);
-    TIEPDFObject* old = entry.value;
-    entry.value = CheckedRelease(std::move(value));
-    if (old->Shared())
-        return nullptr;
-    return TObjectPtr(old);
+    TChildPtr old = std::exchange(entry.value, Owned(std::move(value)));
+    TIEPDFObject* released = old.release();
+    // A shared value stays with its owner; an owned one goes to the caller.
+    return released->Shared() ? nullptr : TObjectPtr(released);
 }
 
 // ---- stream ----

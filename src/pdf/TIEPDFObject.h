@@ -51,6 +51,18 @@ private:
 
 using TObjectPtr = std::unique_ptr<TIEPDFObject>;
 
+// How a container holds its children: it frees a child unless the child is marked Shared when
+// the container lets go of it.
+struct TFreeUnlessShared
+{
+    void operator()(TIEPDFObject* object) const
+    {
+        if (!object->Shared())
+            std::default_delete<TIEPDFObject>()(object);
+    }
+};
+using TChildPtr = std::unique_ptr<TIEPDFObject, TFreeUnlessShared>;
+
 // "5 0 R"
 class TIEPDFRefObject : public TIEPDFObject
 {
@@ -144,7 +156,7 @@ public:
     TIEPDFObject& ItemAt(std::size_t index) const;
 
 private:
-    std::vector<TIEPDFObject*> m_items;
+    std::vector<TChildPtr> m_items;
 };
 
 // "<< /Key value\n... >>": entries in insertion order, duplicate keys kept. Owns its values
@@ -179,7 +191,7 @@ private:
     struct TEntry
     {
         std::string key;
-        TIEPDFObject* value;
+        TChildPtr value;
     };
     std::vector<TEntry> m_entries;
 };
