@@ -1,4 +1,5 @@
 #include "imaging/IPictureReader.h"
+#include "imaging/THeifReader.h"
 #include "imaging/TMagickReader.h"
 #include "imaging/TOpenJpegReader.h"
 #include "imaging/TPsdReader.h"
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<IPictureReader>> MakeLongTailReaders()
     readers.push_back(std::make_unique<TOpenJpegReader>());
     readers.push_back(std::make_unique<TPsdReader>());
     readers.push_back(std::make_unique<TWebpReader>());
+    readers.push_back(std::make_unique<THeifReader>());
     readers.push_back(std::make_unique<TMagickReader>());
     return readers;
 }
