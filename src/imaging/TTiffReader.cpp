@@ -54,9 +54,9 @@ public:
         TIFFOpenOptionsSetErrorHandlerExtR(options, &OnTiffError, &m_messages);
         TIFFOpenOptionsSetWarningHandlerExtR(options, &OnTiffWarning, nullptr);
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxFramePixels * 4));
-        // "m": no memory mapping, so a file cut short while it is read gives an error, not
-        // a bus error.
-        m_tiff = TIFFFdOpenExt(file.Fd(), path.c_str(), "rm", options);
+        // Memory-mapped reading stays on: libtiff 4.5 misreads tiled pages through the
+        // colour interface when mapping is switched off ("m").
+        m_tiff = TIFFFdOpenExt(file.Fd(), path.c_str(), "r", options);
         TIFFOpenOptionsFree(options);
         if (m_tiff == nullptr)
             Fail("The TIFF file cannot be opened");

@@ -1,5 +1,5 @@
-#include "imaging/TFormatRegistry.h"
 #include "imaging/TJpegReader.h"
+#include "imaging/TFormatRegistry.h"
 
 #include "TPictureWriters.h"
 #include "support/TestSupport.h"
@@ -20,7 +20,8 @@ namespace
 {
 
 // Four 16 x 16 quadrants; `samples` gives each quadrant's samples in the file's colour space.
-std::vector<std::uint8_t> Quadrants(int components, const std::vector<std::vector<std::uint8_t>>& samples)
+std::vector<std::uint8_t> Quadrants(int components,
+                                    const std::vector<std::vector<std::uint8_t>>& samples)
 {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 32; ++y)
@@ -36,7 +37,8 @@ struct TJpegColourCase
 {
     const char* name;
     int components;
-    std::vector<std::vector<std::uint8_t>> samples; // top-left, top-right, bottom-left, bottom-right
+    std::vector<std::vector<std::uint8_t>>
+        samples; // top-left, top-right, bottom-left, bottom-right
     TJpegOptions options;
     std::vector<TRgb> expected;
 };
@@ -65,19 +67,33 @@ TJpegOptions WithoutAdobeMarker()
 const std::vector<TRgb> kPrimaries = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {127, 127, 127}};
 
 const std::vector<TJpegColourCase> kColourCases = {
-    {"greyscale", 1, {{0}, {85}, {170}, {255}}, Plain(),
+    {"greyscale",
+     1,
+     {{0}, {85}, {170}, {255}},
+     Plain(),
      {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}},
     {"rgb", 3, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {127, 127, 127}}, Plain(), kPrimaries},
-    {"rgb_progressive", 3, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {127, 127, 127}}, Progressive(),
+    {"rgb_progressive",
+     3,
+     {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {127, 127, 127}},
+     Progressive(),
      kPrimaries},
-    {"greyscale_progressive", 1, {{0}, {85}, {170}, {255}}, Progressive(),
+    {"greyscale_progressive",
+     1,
+     {{0}, {85}, {170}, {255}},
+     Progressive(),
      {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}},
     // Without Adobe's marker the samples are ink amounts: 255 = full ink.
-    {"cmyk_plain", 4, {{0, 255, 255, 0}, {255, 0, 255, 0}, {255, 255, 0, 0}, {0, 0, 0, 128}},
-     WithoutAdobeMarker(), kPrimaries},
+    {"cmyk_plain",
+     4,
+     {{0, 255, 255, 0}, {255, 0, 255, 0}, {255, 255, 0, 0}, {0, 0, 0, 128}},
+     WithoutAdobeMarker(),
+     kPrimaries},
     // Adobe's files (Photoshop) store the inks inverted: 0 = full ink.
-    {"cmyk_adobe_inverted", 4,
-     {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 127}}, Plain(),
+    {"cmyk_adobe_inverted",
+     4,
+     {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 127}},
+     Plain(),
      kPrimaries},
 };
 
@@ -97,7 +113,8 @@ TEST_P(JpegColours, DecodeToExpectedColours)
     EXPECT_EQ(result.fullHeight, 32);
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
     EXPECT_FALSE(bitmap.HasAlphaChannel());
-    ExpectQuadrants(bitmap, {32, 32, c.expected[0], c.expected[1], c.expected[2], c.expected[3]}, 6);
+    ExpectQuadrants(bitmap, {32, 32, c.expected[0], c.expected[1], c.expected[2], c.expected[3]},
+                    6);
 }
 
 INSTANTIATE_TEST_SUITE_P(TJpegReader, JpegColours, testing::ValuesIn(kColourCases),
@@ -125,9 +142,8 @@ TEST_P(JpegOrientation, ExifOrientationIsAppliedAndSizeIsUpright)
 }
 
 INSTANTIATE_TEST_SUITE_P(TJpegReader, JpegOrientation, testing::Range(1, 9),
-                         [](const auto& testInfo) {
-                             return "exif_orientation_" + std::to_string(testInfo.param);
-                         });
+                         [](const auto& testInfo)
+                         { return "exif_orientation_" + std::to_string(testInfo.param); });
 
 // A reduced read decodes with DCT scaling: never smaller than the fitted size, reported with
 // the full size of the upright picture.
@@ -177,7 +193,8 @@ TEST_P(JpegReduced, UsesDctScalingAndReportsFullSize)
     EXPECT_EQ(bitmap.Width(), c.fittedWidth);
     EXPECT_EQ(bitmap.Height(), c.fittedHeight);
     EXPECT_EQ(result.fullWidth, c.fullWidth);
-    EXPECT_PRED3(Near, PixelAt(bitmap, bitmap.Width() / 2, bitmap.Height() / 2), (TRgb{90, 90, 90}), 3);
+    EXPECT_PRED3(Near, PixelAt(bitmap, bitmap.Width() / 2, bitmap.Height() / 2), (TRgb{90, 90, 90}),
+                 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(TJpegReader, JpegReduced, testing::ValuesIn(kReducedCases),
