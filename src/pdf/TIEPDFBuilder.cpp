@@ -448,8 +448,9 @@ void TIEPDFBuilder::SaveToFile(const std::filesystem::path& fileName, const TDoc
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        partName = (folder / ("." + fileName.filename().string() + "-" + RandomSuffix() + ".part"))
-                       .string();
+        // Shortened so that the longest target name still leaves room for the additions.
+        const std::string stem = fileName.filename().string().substr(0, 200);
+        partName = (folder / ("." + stem + "-" + RandomSuffix() + ".part")).string();
         fd = ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

@@ -573,6 +573,16 @@ TEST(TIEPDFBuilder, SaveToFileReplacesAnOlderFileWhole)
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask); // an ordinary file, not an owner-only one
 }
 
+TEST(TIEPDFBuilder, SaveToFileTakesTheLongestFileName)
+{
+    testsupport::TTempDir dir;
+    const auto target = dir / (std::string(251, 'n') + ".pdf"); // 255 bytes, the limit
+    TIEPDFBuilder builder;
+    builder.AddPage(10, 10);
+    builder.SaveToFile(target, FixedInfo());
+    EXPECT_TRUE(testsupport::QpdfCheck(target));
+}
+
 TEST(TIEPDFBuilder, WholeDocumentPassesQpdfAndRenders)
 {
     testsupport::TTempDir dir;
