@@ -2,6 +2,7 @@
 
 #include "pdf/EPdfError.h"
 #include "pdf/PdfFormat.h"
+#include "pdf/TFileSink.h"
 #include "pdf/TGuid.h"
 #include "pdf/TIEPDFBuilder.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <regex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -424,6 +426,27 @@ TEST(TIEPDFBuilder, WriteErrorsReachTheCaller)
         AddStandInImage(builder, 10, 10);
         TFailingSink sink(failAfter);
         EXPECT_THROW(builder.SaveToStream(sink, FixedInfo()), EPdfError) << failAfter;
+    }
+}
+
+TEST(TFileSink, AFullDiskIsReportedNotIgnored)
+{
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        GTEST_SKIP() << "/dev/full is not available";
+    TIEPDFBuilder builder;
+    builder.AddPage(10, 10);
+    TFileSink sink(fd, "/dev/full");
+    try
+    {
+        builder.SaveToStream(sink, FixedInfo()); // small enough to sit in the write buffer
+        sink.Close();
+        FAIL() << "writing to a full disk succeeded";
+    }
+    catch (const EPdfError& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  "Unable to write to the file /dev/full: No space left on device");
     }
 }
 
