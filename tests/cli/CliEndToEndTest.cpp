@@ -1,0 +1,260 @@
+#include "support/PdfInspection.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::InspectPdf;
+using testsupport::QpdfCheck;
+using testsupport::TCommandResult;
+using testsupport::TPdfPageView;
+using testsupport::TRgb;
+using testsupport::TTempDir;
+
+constexpr TRgb kRed{220, 30, 30};
+constexpr TRgb kGreen{30, 200, 40};
+constexpr TRgb kBlue{30, 40, 210};
+
+const std::string kCli = std::string(VELMORA_BIN_DIR) + "/velmora-cli";
+
+TCommandResult Cli(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), kCli);
+    return testsupport::RunCommand(arguments);
+}
+
+bool Near(const std::uint8_t* pixel, TRgb colour)
+{
+    return std::abs(pixel[0] - colour.r) <= 24 && std::abs(pixel[1] - colour.g) <= 24 &&
+           std::abs(pixel[2] - colour.b) <= 24;
+}
+
+std::vector<std::pair<double, double>> PageSizes(const std::vector<TPdfPageView>& pages)
+{
+    std::vector<std::pair<double, double>> sizes;
+    for (const auto& page : pages)
+        sizes.emplace_back(page.width, page.height);
+    return sizes;
+}
+
+// Pictures of several formats: a JPEG, a PNG with transparency and a three-page TIFF (fax,
+// colour, fax).
+struct TPictureSet
+{
+    TTempDir dir;
+    fs::path jpeg = dir / "photo.jpg";
+    fs::path png = dir / "logo.png";
+    fs::path tiff = dir / "scan.tif";
+    TPictureSet()
+    {
+        testsupport::WriteSolidJpeg(jpeg, 300, 200, kRed);
+        testsupport::WriteSolidPng(png, 120, 120, kGreen, 255);
+        testsupport::WriteTiff(tiff, {{400, 300, true, {}}, {100, 150, false, kBlue}, {50, 50, true, {}}});
+    }
+};
+
+TEST(VelmoraCli, SeveralFormatsIntoOneDocument)
+{
+    TPictureSet set;
+    const fs::path out = set.dir / "out.pdf";
+    const TCommandResult run =
+        Cli({"-o", out.string(), set.jpeg.string(), set.png.string(), set.tiff.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, out.string() + "\n"); // no progress bar without a terminal
+    ASSERT_TRUE(QpdfCheck(out));
+    const std::vector<TPdfPageView> pages = InspectPdf(out);
+    ASSERT_EQ(pages.size(), 5u);
+    for (const auto& page : pages)
+    {
+        EXPECT_EQ(page.width, 595);
+        EXPECT_EQ(page.height, 842);
+        EXPECT_EQ(page.images.size(), 1u);
+    }
+    EXPECT_EQ(pages[2].images[0].pixelWidth, 400);
+    EXPECT_EQ(pages[3].images[0].pixelHeight, 150);
+    EXPECT_TRUE(Near(testsupport::RenderPdfPage(out, 1, 72).At(297, 421), kRed));
+    EXPECT_TRUE(Near(testsupport::RenderPdfPage(out, 2, 72).At(297, 421), kGreen));
+    EXPECT_TRUE(Near(testsupport::RenderPdfPage(out, 4, 72).At(297, 421), kBlue));
+}
+
+TEST(VelmoraCli, FramesRotationAndPictureSizedPages)
+{
+    TPictureSet set;
+    const fs::path out = set.dir / "out.pdf";
+    const TCommandResult run =
+        Cli({"--paper", "picture", "-o", out.string(), set.jpeg.string(), "--rotate", "90",
+             set.jpeg.string(), (set.tiff.string() + "[1]"), "--rotate", "0", set.png.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(QpdfCheck(out));
+    const std::vector<TPdfPageView> pages = InspectPdf(out);
+    EXPECT_EQ(PageSizes(pages), (std::vector<std::pair<double, double>>{
+                                    {300, 200}, {200, 300}, {150, 100}, {120, 120}}));
+}
+
+TEST(VelmoraCli, FolderInNameOrderWithOptions)
+{
+    TTempDir dir;
+    const fs::path folder = dir / "in";
+    fs::create_directories(folder / "sub");
+    testsupport::WriteSolidJpeg(folder / "z.JPG", 50, 20, kRed);
+    testsupport::WriteSolidPng(folder / "a.png", 10, 20, kGreen);
+    testsupport::WriteTiff(folder / "M.tif", {{30, 20, false, kBlue}});
+    testsupport::WriteSolidPng(folder / "sub" / "b.png", 70, 20, kGreen);
+    testsupport::WriteFileText(folder / "readme.txt", "not a picture");
+    const fs::path out = dir / "out.pdf";
+    const TCommandResult run =
+        Cli({"--paper", "A5", "--landscape", "--margin", "0", "--grid", "1x4", "--position",
+             "top-left", "--page-numbers", "--title", "Mixed \xE2\x9C\x93", "--compression",
+             "lzw", "-o", out.string(), folder.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(QpdfCheck(out));
+    const std::vector<TPdfPageView> pages = InspectPdf(out);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 595);
+    EXPECT_EQ(pages[0].height, 421);
+    ASSERT_EQ(pages[0].images.size(), 3u);
+    // a.png, M.tif, z.JPG side by side from the left edge; the subfolder is not entered.
+    EXPECT_EQ(pages[0].images[0].width, 10);
+    EXPECT_EQ(pages[0].images[1].left, 10);
+    EXPECT_EQ(pages[0].images[1].width, 30);
+    EXPECT_EQ(pages[0].images[2].left, 40);
+    EXPECT_EQ(pages[0].images[2].width, 50);
+    EXPECT_NE(pages[0].content.find("(1) Tj"), std::string::npos);
+    const TCommandResult info = testsupport::RunCommand({"pdfinfo", out.string()});
+    EXPECT_NE(info.output.find("Mixed \xE2\x9C\x93"), std::string::npos) << info.output;
+}
+
+TEST(VelmoraCli, OnePageFilePerPage)
+{
+    TPictureSet set;
+    const fs::path folder = set.dir / "pages";
+    fs::create_directory(folder);
+    testsupport::WriteFileText(folder / "photo.pdf", "already here");
+    const TCommandResult run = Cli({"--per-page", folder.string(), "--grid", "2x1", set.jpeg.string(),
+                                    set.png.string(), set.tiff.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Pages named after their last picture: logo, then the second and third frames of scan.
+    EXPECT_EQ(testsupport::ReadFileText(folder / "photo.pdf"), "already here");
+    EXPECT_TRUE(fs::exists(folder / "logo.pdf"));
+    int scans = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("scan"))
+            ++scans;
+        if (name != "photo.pdf")
+        {
+            EXPECT_TRUE(QpdfCheck(entry.path())) << name;
+        }
+    }
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+}
+
+TEST(VelmoraCli, UnreadablePictureIsNamedAndSkipped)
+{
+    TPictureSet set;
+    const fs::path broken = set.dir / "broken.png";
+    testsupport::WriteFileText(broken, "\x89PNG\r\n\x1a\n truncated");
+    const fs::path out = set.dir / "out.pdf";
+    const TCommandResult run =
+        Cli({"-o", out.string(), set.jpeg.string(), broken.string(), set.png.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: cannot read " + broken.string()), std::string::npos)
+        << run.output;
+    ASSERT_TRUE(QpdfCheck(out));
+    const std::vector<TPdfPageView> pages = InspectPdf(out);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(pages[1].images.empty());
+}
+
+TEST(VelmoraCli, SettingsFileThenOptions)
+{
+    TPictureSet set;
+    const fs::path ini = set.dir / "Options.ini";
+    testsupport::WriteFileText(ini, "[OPTION]\nSize=13\nWidth=300\nHeight=20000\nMargin=0\n"
+                                    "Merge=5\nPageNumber=1\n");
+    const fs::path out = set.dir / "out.pdf";
+    TCommandResult run = Cli({"--settings", ini.string(), "-o", out.string(), set.jpeg.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<TPdfPageView> pages = InspectPdf(out);
+    ASSERT_EQ(pages.size(), 1u);
+    // The stored custom size, its height kept within the size field's range.
+    EXPECT_EQ(pages[0].width, 300);
+    EXPECT_EQ(pages[0].height, 10000);
+    EXPECT_NE(pages[0].content.find("(1) Tj"), std::string::npos);
+
+    run = Cli({"--settings", ini.string(), "--paper", "a4", "-o", out.string(), set.jpeg.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    pages = InspectPdf(out);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, 595);
+}
+
+// Runs velmora-cli with a limit on the size of the files it may write, so that writing the
+// document fails part way.
+int RunWithFileSizeLimit(const std::vector<std::string>& arguments, rlim_t limit)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of killing
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(kCli.c_str()));
+        for (const auto& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(VelmoraCli, FailedConversionLeavesTheExistingFileByteIdentical)
+{
+    TTempDir dir;
+    const fs::path photo = dir / "photo.jpg";
+    testsupport::WritePhotoJpeg(photo, 600, 400);
+    const fs::path out = dir / "out.pdf";
+    std::vector<std::uint8_t> old(50000);
+    for (std::size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<std::uint8_t>(i * 7);
+    testsupport::WriteFileBytes(out, old);
+    const auto filesBefore = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
+
+    const int status = RunWithFileSizeLimit(
+        {"--resolution", "100", "--compression", "none", "-o", out.string(), photo.string()},
+        /*limit=*/60000);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(out), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), filesBefore);
+
+    // The message names the cause.
+    const TCommandResult missingFolder =
+        Cli({"-o", (dir / "gone" / "out.pdf").string(), photo.string()});
+    EXPECT_EQ(missingFolder.exitCode, 2);
+    EXPECT_NE(missingFolder.output.find("gone"), std::string::npos) << missingFolder.output;
+}
+
+} // namespace
