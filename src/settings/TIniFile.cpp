@@ -2,6 +2,7 @@
 
 #include "platform/TAtomicFile.h"
 #include "settings/TTextCodec.h"
+#include "settings/TTextTools.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,32 +15,7 @@ namespace settings
 namespace
 {
 
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 // What one line of the document is.
 struct TParsedLine
@@ -58,7 +34,7 @@ struct TParsedLine
 TParsedLine ParseLine(std::string_view line)
 {
     TParsedLine parsed;
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TTextTools::Trim(line);
     if (trimmed.empty() || trimmed.front() == ';')
         return parsed;
     if (trimmed.front() == '[')
@@ -67,18 +43,18 @@ TParsedLine ParseLine(std::string_view line)
         if (close != std::string_view::npos)
         {
             parsed.kind = TParsedLine::TKind::Section;
-            parsed.name = Trim(trimmed.substr(1, close - 1));
+            parsed.name = TTextTools::Trim(trimmed.substr(1, close - 1));
         }
         return parsed;
     }
     const auto equals = trimmed.find('=');
     if (equals == std::string_view::npos)
         return parsed;
-    parsed.name = Trim(trimmed.substr(0, equals));
+    parsed.name = TTextTools::Trim(trimmed.substr(0, equals));
     if (parsed.name.empty())
         return parsed;
     parsed.kind = TParsedLine::TKind::Key;
-    parsed.value = Trim(trimmed.substr(equals + 1));
+    parsed.value = TTextTools::Trim(trimmed.substr(equals + 1));
     return parsed;
 }
 
@@ -144,11 +120,11 @@ TIniFile TIniFile::FromText(std::string_view text)
 
 std::size_t TIniFile::FindSection(std::string_view section) const
 {
-    const std::string_view wanted = Trim(section);
+    const std::string_view wanted = TTextTools::Trim(section);
     for (std::size_t i = 0; i < m_lines.size(); ++i)
     {
         const TParsedLine parsed = ParseLine(m_lines[i].text);
-        if (parsed.kind == TParsedLine::TKind::Section && SameName(parsed.name, wanted))
+        if (parsed.kind == TParsedLine::TKind::Section && TTextTools::SameName(parsed.name, wanted))
             return i;
     }
     return std::string::npos;
@@ -164,12 +140,12 @@ std::size_t TIniFile::SectionEnd(std::size_t header) const
 
 std::size_t TIniFile::FindKey(std::size_t header, std::string_view key) const
 {
-    const std::string_view wanted = Trim(key);
+    const std::string_view wanted = TTextTools::Trim(key);
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i)
     {
         const TParsedLine parsed = ParseLine(m_lines[i].text);
-        if (parsed.kind == TParsedLine::TKind::Key && SameName(parsed.name, wanted))
+        if (parsed.kind == TParsedLine::TKind::Key && TTextTools::SameName(parsed.name, wanted))
             return i;
     }
     return std::string::npos;
@@ -277,8 +253,8 @@ void TIniFile::InsertLine(std::size_t at, std::string text)
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string_view sectionName = Trim(section);
-    const std::string_view keyName = Trim(key);
+    const std::string_view sectionName = TTextTools::Trim(section);
+    const std::string_view keyName = TTextTools::Trim(key);
     if (sectionName.empty() || keyName.empty())
         throw EIniError({}, "a section or key name is empty");
     if (HasLineBreak(sectionName) || sectionName.find(']') != std::string_view::npos)
@@ -309,7 +285,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     std::size_t at = header + 1;
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i)
-        if (!Trim(m_lines[i].text).empty())
+        if (!TTextTools::Trim(m_lines[i].text).empty())
             at = i + 1;
     InsertLine(at, std::move(line));
 }

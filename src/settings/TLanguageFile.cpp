@@ -1,32 +1,19 @@
 #include "settings/TLanguageFile.h"
 
 #include "settings/TIniFile.h"
+#include "settings/TTextTools.h"
 
 namespace settings
 {
 
-namespace
-{
-
-std::string_view Trim(std::string_view text)
-{
-    constexpr std::string_view kBlanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-} // namespace
-
 TPropertyLine TLanguageFile::SplitKey(std::string_view key, std::string value)
 {
-    key = Trim(key);
+    key = TTextTools::Trim(key);
     const auto point = key.find('.');
     if (point == std::string_view::npos)
         return {"", std::string(key), std::move(value)};
-    return {std::string(Trim(key.substr(0, point))), std::string(Trim(key.substr(point + 1))),
-            std::move(value)};
+    return {std::string(TTextTools::Trim(key.substr(0, point))),
+            std::string(TTextTools::Trim(key.substr(point + 1))), std::move(value)};
 }
 
 std::vector<TPropertyLine> TLanguageFile::WindowSection(const TIniFile& file,

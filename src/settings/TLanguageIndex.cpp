@@ -1,6 +1,7 @@
 #include "settings/TLanguageIndex.h"
 
 #include "settings/TTextCodec.h"
+#include "settings/TTextTools.h"
 
 #include <array>
 #include <cstdint>
@@ -27,20 +28,6 @@ std::string_view TrimControls(std::string_view text)
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
         text.remove_suffix(1);
     return text;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c)
-        { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 std::vector<std::string> SplitLines(std::string_view text)
@@ -136,7 +123,7 @@ std::vector<TLanguageEntry> TLanguageIndex::Read(const std::filesystem::path& la
             continue;
         bool taken = false;
         for (const auto& earlier : languages)
-            taken = taken || SameName(earlier.name, name);
+            taken = taken || TTextTools::SameName(earlier.name, name);
         if (taken)
             continue;
         const auto languageFile = languagesFolder / (name + ".isl");

@@ -14,20 +14,6 @@ namespace
 
 constexpr std::string_view kSection = "Messages";
 
-bool SameKey(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c)
-        { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TMessageTable::TMessageTable(TEdition edition)
@@ -61,7 +47,7 @@ const std::string& TMessageTable::Text(std::string_view key) const
 {
     const auto& messages = EditionInfo(m_edition).messages;
     for (std::size_t i = 0; i < messages.size(); ++i)
-        if (SameKey(messages[i].key, key))
+        if (TTextTools::SameName(messages[i].key, key))
             return m_texts[i];
     throw std::out_of_range("The message table of this build has no key \"" + std::string(key) +
                             "\".");

@@ -31,6 +31,11 @@ public:
     // The inverse of DecodeShifted, for preparing such texts.
     static std::string EncodeShifted(std::string_view text);
 
+    // Names compared without regard to ASCII case, as section, key and component names are.
+    static bool SameName(std::string_view a, std::string_view b);
+    // The text without blanks (space, tab, CR, LF, VT, FF) at both ends.
+    static std::string_view Trim(std::string_view text);
+
     // Every blank (character 32) replaced by "^".
     static std::string BlanksToCarets(std::string_view text);
 };
