@@ -3,6 +3,7 @@
 #include "imaging/TMagickReader.h"
 #include "imaging/TOpenJpegReader.h"
 #include "imaging/TPsdReader.h"
+#include "imaging/TRawReader.h"
 #include "imaging/TWebpReader.h"
 
 namespace imaging
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<IPictureReader>> MakeLongTailReaders()
     readers.push_back(std::make_unique<TPsdReader>());
     readers.push_back(std::make_unique<TWebpReader>());
     readers.push_back(std::make_unique<THeifReader>());
+    readers.push_back(std::make_unique<TRawReader>());
     readers.push_back(std::make_unique<TMagickReader>());
     return readers;
 }
