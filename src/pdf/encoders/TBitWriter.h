@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace pdf
 // Packs codes of up to 24 bits into bytes, most significant bit first, for the fax and LZW
 // encoders. Each call of an encoder names its output with Begin, puts its codes and ends with
 // FlushBytes (whole bytes out, up to 7 bits stay pending for the next call) or PadToByte (the
-// pending bits padded with 0 to the byte boundary and written).
+// pending bits padded with 0 to the byte boundary and written). Full words collect in a small
+// buffer of its own, so that the hot loops do not grow the output a few bytes at a time.
 class TBitWriter
 {
 public:
@@ -22,16 +24,20 @@ public:
         if (m_count >= 32)
         {
             const auto word = static_cast<std::uint32_t>(m_bits >> (m_count - 32));
-            const std::uint8_t bytes[4] = {
-                static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
-                static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-            m_out->insert(m_out->end(), bytes, bytes + 4);
+            m_buffer[m_used] = static_cast<std::uint8_t>(word >> 24);
+            m_buffer[m_used + 1] = static_cast<std::uint8_t>(word >> 16);
+            m_buffer[m_used + 2] = static_cast<std::uint8_t>(word >> 8);
+            m_buffer[m_used + 3] = static_cast<std::uint8_t>(word);
+            m_used += 4;
             m_count -= 32;
+            if (m_used == kBufferSize)
+                Drain();
         }
     }
 
     void FlushBytes()
     {
+        Drain();
         while (m_count >= 8)
         {
             m_out->push_back(static_cast<std::uint8_t>(m_bits >> (m_count - 8)));
@@ -49,9 +55,19 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBufferSize = 4096; // a multiple of 4
+
+    void Drain()
+    {
+        m_out->insert(m_out->end(), m_buffer, m_buffer + m_used);
+        m_used = 0;
+    }
+
     std::uint64_t m_bits = 0;
     int m_count = 0; // bits held in the low end of m_bits
+    std::size_t m_used = 0;
     std::vector<std::uint8_t>* m_out = nullptr;
+    std::uint8_t m_buffer[kBufferSize];
 };
 
 } // namespace pdf

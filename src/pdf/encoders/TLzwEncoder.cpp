@@ -24,7 +24,7 @@ TLzwEncoder::TLzwEncoder() = default;
 
 void TLzwEncoder::ResetTable()
 {
-    std::fill(m_table.begin(), m_table.end(), 0u);
+    std::fill(m_slots.begin(), m_slots.end(), std::uint16_t{0});
     m_nextCode = kFirstFreeCode;
     m_width = kMinWidth;
 }
@@ -60,12 +60,12 @@ void TLzwEncoder::LzwEncode(const std::uint8_t* data, std::size_t count,
         bool found = false;
         for (;;)
         {
-            const std::uint32_t entry = m_table[slot];
-            if (entry == 0)
+            const std::uint32_t code = m_slots[slot];
+            if (code == 0)
                 break;
-            if ((entry >> 12) == key)
+            if (m_keys[code] == key)
             {
-                pending = entry & 0xFFFu;
+                pending = code;
                 found = true;
                 break;
             }
@@ -82,7 +82,8 @@ void TLzwEncoder::LzwEncode(const std::uint8_t* data, std::size_t count,
         }
         else
         {
-            m_table[slot] = (key << 12) | m_nextCode;
+            m_slots[slot] = static_cast<std::uint16_t>(m_nextCode);
+            m_keys[m_nextCode] = key;
             ++m_nextCode;
         }
         pending = c;

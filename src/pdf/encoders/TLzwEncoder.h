@@ -26,13 +26,15 @@ public:
     void LzwFinish(std::vector<std::uint8_t>& out);
 
 private:
-    static constexpr int kHashBits = 14;
+    static constexpr int kHashBits = 15;
     void ResetTable();
     void GrowWidthIfDue();
 
-    // Each slot holds key << 12 | code with key = pending code << 8 | byte; 0 marks a free slot
-    // (codes in the table are 258 or more, so no used slot is 0).
-    std::array<std::uint32_t, std::size_t{1} << kHashBits> m_table{};
+    // Open addressing on key = pending code << 8 | byte: a slot holds the code of its string
+    // (0 marks a free slot; strings have codes of 258 or more) and m_keys the key of each code.
+    // Both stay small enough for the first-level cache.
+    std::array<std::uint16_t, std::size_t{1} << kHashBits> m_slots{};
+    std::array<std::uint32_t, 4096> m_keys{};
     bool m_started = false;
     std::uint32_t m_pending = 0; // code of the longest string read that is in the table
     std::uint32_t m_nextCode = 258;
