@@ -36,8 +36,7 @@ TDesignText Hint(std::string text, unsigned editions = kAll)
     return TDesignText{"Hint", std::move(text), editions};
 }
 
-// A label of the settings column: the current build shows it above its control, the earlier
-// build beside it with a colon.
+// A label of the settings column whose design text gains a colon in the earlier build.
 TComponentInfo ColumnLabel(std::string name, const std::string& text)
 {
     return Item(std::move(name), K::Label, kAll, {Caption(text, kCur), Caption(text + ":", kOld)});
@@ -251,7 +250,7 @@ const std::vector<TWindowInfo>& Windows()
     return windows;
 }
 
-const TWindowInfo* FindWindow(std::string_view section)
+const TWindowInfo* FindWindowInfo(std::string_view section)
 {
     for (const auto& window : Windows())
     {
@@ -266,7 +265,7 @@ const TWindowInfo* FindWindow(std::string_view section)
 std::vector<const TComponentInfo*> Components(std::string_view section, unsigned editions)
 {
     std::vector<const TComponentInfo*> result;
-    if (const TWindowInfo* window = FindWindow(section))
+    if (const TWindowInfo* window = FindWindowInfo(section))
     {
         for (const auto& component : window->components)
         {

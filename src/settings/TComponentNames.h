@@ -88,7 +88,7 @@ struct TWindowInfo
 const std::vector<TWindowInfo>& Windows();
 
 // The window whose section name matches (without regard to case), or nullptr.
-const TWindowInfo* FindWindow(std::string_view section);
+const TWindowInfo* FindWindowInfo(std::string_view section);
 
 // The components of a window that exist in any of the given builds; empty for an unknown
 // window.

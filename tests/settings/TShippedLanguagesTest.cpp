@@ -192,7 +192,8 @@ TEST_P(ShippedLanguage, IsUtf8WithKnownSectionsEachOnce)
     std::set<std::string> seen;
     for (const auto& section : SectionNames(text))
     {
-        EXPECT_TRUE(section == "Messages" || settings::FindWindow(section) != nullptr) << section;
+        EXPECT_TRUE(section == "Messages" || settings::FindWindowInfo(section) != nullptr)
+            << section;
         // A second section of the same name is never read.
         EXPECT_TRUE(seen.insert(Lower(section)).second) << "repeated [" << section << "]";
     }
