@@ -54,8 +54,6 @@ public:
         const int count = heif_context_get_number_of_top_level_images(m_context.get());
         if (count <= 0)
             file.Fail("the HEIF file holds no picture.");
-        if (count > kMaxFrames)
-            file.Fail("the file has more than " + std::to_string(kMaxFrames) + " frames.");
         m_ids.resize(static_cast<std::size_t>(count));
         heif_context_get_list_of_top_level_image_IDs(m_context.get(), m_ids.data(), count);
         heif_item_id primary = 0;
@@ -65,6 +63,9 @@ public:
             if (at != m_ids.end())
                 std::rotate(m_ids.begin(), at, at + 1);
         }
+        // Pictures beyond the frame budget are neither counted nor read.
+        if (m_ids.size() > static_cast<std::size_t>(kMaxFrames))
+            m_ids.resize(static_cast<std::size_t>(kMaxFrames));
     }
 
     int Frames() const { return static_cast<int>(m_ids.size()); }

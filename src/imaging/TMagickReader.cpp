@@ -290,13 +290,11 @@ TImagePtr LoadFrames(const TLongTailFile& file, const TMagickFormat& format, boo
     return image;
 }
 
-// Frames listed by a ping; checks the frame budget.
-int CountFrames(const TLongTailFile& file, Image* list)
+// Frames listed by a ping; frames beyond the budget are not counted.
+int CountFrames(Image* list)
 {
-    const unsigned long count = GetImageListLength(list);
-    if (count > static_cast<unsigned long>(kMaxFrames))
-        file.Fail("the file has more than " + std::to_string(kMaxFrames) + " frames.");
-    return static_cast<int>(count);
+    return static_cast<int>(
+        std::min<unsigned long>(GetImageListLength(list), static_cast<unsigned long>(kMaxFrames)));
 }
 
 std::uint8_t ToByte(Quantum q)
@@ -477,8 +475,8 @@ int TMagickReader::FrameCount(const std::filesystem::path& path) const
 {
     const TLongTailFile file(path);
     const TMagickFormat& format = Identify(file);
-    const TImagePtr list = LoadFrames(file, format, /*ping=*/true, 0, kMaxFrames + 1);
-    return CountFrames(file, list.get());
+    const TImagePtr list = LoadFrames(file, format, /*ping=*/true, 0, kMaxFrames);
+    return CountFrames(list.get());
 }
 
 TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path,
@@ -487,12 +485,14 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path,
     const TLongTailFile file(path);
     const TMagickFormat& format = Identify(file);
     const int k = request.frame;
-    if (k < 0)
-        file.Fail("there is no frame " + std::to_string(k) + ".");
+    if (k < 0 || k >= kMaxFrames)
+        file.Fail("frame " + std::to_string(k) + " is not read (frames 0 to " +
+                  std::to_string(kMaxFrames - 1) + " are).");
     // Sizes come from the headers first, so no frame above the budget is ever decoded.
     {
-        const TImagePtr pinged = LoadFrames(file, format, /*ping=*/true, 0, kMaxFrames + 1);
-        const int count = CountFrames(file, pinged.get());
+        const TImagePtr pinged =
+            LoadFrames(file, format, /*ping=*/true, 0, static_cast<unsigned long>(k) + 1);
+        const int count = CountFrames(pinged.get());
         CheckFrameIndex(path, k, count);
         for (int i = format.animated ? 0 : k; i <= k; ++i)
         {

@@ -3,6 +3,7 @@
 #include "imaging/TExifOrientation.h"
 #include "imaging/TLongTailFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,9 +46,8 @@ public:
         const std::uint32_t frames = WebPDemuxGetI(m_demux.get(), WEBP_FF_FRAME_COUNT);
         if (frames == 0)
             file.Fail("the WebP file holds no frame.");
-        if (frames > static_cast<std::uint32_t>(kMaxFrames))
-            file.Fail("the file has more than " + std::to_string(kMaxFrames) + " frames.");
-        m_frames = static_cast<int>(frames);
+        // Frames beyond the budget are neither counted nor read.
+        m_frames = static_cast<int>(std::min<std::uint32_t>(frames, kMaxFrames));
     }
 
     int Frames() const { return m_frames; }

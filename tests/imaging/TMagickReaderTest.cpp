@@ -370,6 +370,21 @@ const TAnimationCase kAnimationCases[] = {
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnimationCases),
                          longtailtest::TCaseName());
 
+TEST(TMagickReader, FramesBeyondTheBudgetAreNeitherCountedNorRead)
+{
+    TTempDir dir;
+    std::vector<TFrameSpec> frames;
+    for (int i = 0; i <= imaging::kMaxFrames; ++i)
+        frames.push_back({Filled(1, 1, i == imaging::kMaxFrames - 1 ? kBlue : kRed)});
+    WriteWithMagick(dir / "long.gif", "GIF", frames);
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "long.gif"), imaging::kMaxFrames);
+    EXPECT_EQ(RgbAt(Read(dir / "long.gif", imaging::kMaxFrames - 1), 0, 0), kBlue);
+    TIEBitmap bitmap;
+    TReadRequest request;
+    request.frame = imaging::kMaxFrames;
+    EXPECT_THROW(TMagickReader().ReadFrame(dir / "long.gif", request, bitmap), EImageError);
+}
+
 // ---- multi-image files: icons and DCX ----------------------------------------------------------
 
 // One icon image as a BMP: 24-bit, bottom-up rows padded to 4 bytes, then the AND mask.
