@@ -19,6 +19,9 @@ namespace imaging
 namespace
 {
 
+// The largest JPEG file read: far beyond any legal picture within the pixel budget.
+constexpr std::size_t kMaxJpegFileBytes = std::size_t{2} << 30;
+
 // libjpeg reports a fatal error through error_exit, which must not return. Ours records the
 // message and jumps back to RunStep, the only setjmp of this reader; RunStep's caller then
 // throws. Between the two there are only libjpeg's C frames and a captureless step function.
@@ -60,20 +63,23 @@ class TJpegDecoder
 {
 public:
     explicit TJpegDecoder(const std::filesystem::path& path)
-        : m_path(path), m_file(OpenRegularFile(path).ReleaseToStream())
+        : m_path(path), m_data(ReadWholeFile(path, kMaxJpegFileBytes))
     {
         m_cinfo.err = jpeg_std_error(&m_errors.pub);
         m_errors.pub.error_exit = &OnJpegError;
         m_errors.pub.emit_message = &OnJpegMessage;
         m_errors.message[0] = '\0';
-        m_context = m_file.get();
-        Run(+[](j_decompress_ptr cinfo, void* file)
+        // The whole file in memory lets libjpeg-turbo take its fast Huffman path throughout.
+        Run(
+            +[](j_decompress_ptr cinfo, void* data)
             {
+                const auto* bytes = static_cast<const std::vector<std::uint8_t>*>(data);
                 jpeg_create_decompress(cinfo);
-                jpeg_stdio_src(cinfo, static_cast<std::FILE*>(file));
+                jpeg_mem_src(cinfo, bytes->data(), static_cast<unsigned long>(bytes->size()));
                 jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
                 return 0;
-            });
+            },
+            &m_data);
     }
     ~TJpegDecoder() { jpeg_destroy_decompress(&m_cinfo); }
     TJpegDecoder(const TJpegDecoder&) = delete;
@@ -83,7 +89,7 @@ public:
     int Run(TJpegStep step, void* context = nullptr)
     {
         int result = 0;
-        if (!RunStep(m_errors, &m_cinfo, step, context != nullptr ? context : m_context, result))
+        if (!RunStep(m_errors, &m_cinfo, step, context, result))
             throw EImageError(m_path, std::string("The JPEG file is damaged or incomplete (") +
                                           m_errors.message + ").");
         return result;
@@ -121,10 +127,9 @@ public:
 
 private:
     std::filesystem::path m_path;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
+    std::vector<std::uint8_t> m_data;
     jpeg_decompress_struct m_cinfo{};
     TJpegErrors m_errors{};
-    void* m_context = nullptr;
 };
 
 // The smallest DCT scale n/8 whose output still covers the fitted size of the request.
