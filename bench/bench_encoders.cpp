@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -24,7 +25,8 @@ using imaging::TPixelFormat;
 // wide, twelve rows high), a few rules and a smudge of scanner noise. 1 = white.
 const TIEBitmap& TextPage()
 {
-    static const TIEBitmap page = [] {
+    static const TIEBitmap page = []
+    {
         TIEBitmap bitmap(2480, 3508, TPixelFormat::Bit1);
         std::fill(bitmap.Bits(), bitmap.Bits() + bitmap.RowBytes() * bitmap.Height(), 0xFF);
         std::mt19937 random(1);
@@ -67,7 +69,8 @@ const TIEBitmap& TextPage()
 // Smooth colour waves with a little sensor noise, like a photograph.
 const TIEBitmap& Photo()
 {
-    static const TIEBitmap photo = [] {
+    static const TIEBitmap photo = []
+    {
         TIEBitmap bitmap(4000, 3000, TPixelFormat::Rgb24);
         std::mt19937 random(2);
         for (int y = 0; y < bitmap.Height(); ++y)
@@ -78,7 +81,8 @@ const TIEBitmap& Photo()
                 const double u = x / 400.0;
                 const double v = y / 300.0;
                 const int noise = static_cast<int>(random() % 7) - 3;
-                const auto channel = [noise](double value) {
+                const auto channel = [noise](double value)
+                {
                     return static_cast<std::uint8_t>(
                         std::clamp(static_cast<int>(128 + 100 * value) + noise, 0, 255));
                 };
@@ -135,8 +139,14 @@ void Fax(benchmark::State& state, pdf::TFaxMode mode)
     Report(state, page, size);
 }
 
-void BM_Group4_TextPage(benchmark::State& state) { Fax(state, pdf::TFaxMode::Group4); }
-void BM_Group3TwoD_TextPage(benchmark::State& state) { Fax(state, pdf::TFaxMode::Group3TwoD); }
+void BM_Group4_TextPage(benchmark::State& state)
+{
+    Fax(state, pdf::TFaxMode::Group4);
+}
+void BM_Group3TwoD_TextPage(benchmark::State& state)
+{
+    Fax(state, pdf::TFaxMode::Group3TwoD);
+}
 
 // Rows fed one at a time, as AddImage does (colour rows already turned to red, green, blue).
 void Lzw(benchmark::State& state, const TIEBitmap& bitmap)
@@ -155,8 +165,14 @@ void Lzw(benchmark::State& state, const TIEBitmap& bitmap)
     Report(state, bitmap, size);
 }
 
-void BM_Lzw_TextPage(benchmark::State& state) { Lzw(state, TextPage()); }
-void BM_Lzw_Photo(benchmark::State& state) { Lzw(state, Photo()); }
+void BM_Lzw_TextPage(benchmark::State& state)
+{
+    Lzw(state, TextPage());
+}
+void BM_Lzw_Photo(benchmark::State& state)
+{
+    Lzw(state, Photo());
+}
 
 void BM_Jpeg_Photo(benchmark::State& state)
 {

@@ -193,7 +193,8 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
     {
         switch (compression)
         {
-        case kRunLength: {
+        case kRunLength:
+        {
             const std::vector<std::uint8_t> packed =
                 RunLengthEncode(bitmap.Bits(), bitmap.RowBytes() * bitmap.Height());
             image->AppendData(packed.data(), packed.size());
@@ -203,7 +204,8 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
             break;
         }
         case kGroup4:
-        case kGroup3TwoD: {
+        case kGroup3TwoD:
+        {
             const bool group4 = compression == kGroup4;
             AppendFaxRows(bitmap, group4 ? TFaxMode::Group4 : TFaxMode::Group3TwoD, *image);
             dict.Add("Filter", MakeName("CCITTFaxDecode"));

@@ -93,7 +93,8 @@ TIEBitmap Gradient24(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             SetBgr(bitmap, x, y, static_cast<std::uint8_t>(200 - (x + y) % 300 / 2),
-                   static_cast<std::uint8_t>(60 + y % 180), static_cast<std::uint8_t>(40 + x % 200));
+                   static_cast<std::uint8_t>(60 + y % 180),
+                   static_cast<std::uint8_t>(40 + x % 200));
     return bitmap;
 }
 
@@ -175,7 +176,10 @@ struct TDrawCase
     const char* content;
 };
 
-void PrintTo(const TDrawCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TDrawCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const TDrawCase kDrawCases[] = {
     {"FullPage", 595, 842, 595, 842, 0, 0, 0, 1,
@@ -216,7 +220,10 @@ struct TSizeCase
     const char* scaleLine; // the stretch that results, for a 40 x 30 bitmap
 };
 
-void PrintTo(const TSizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TSizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const TSizeCase kSizeCases[] = {
     {"ZeroIsOnePointAPixel", 0, 0, "\n40.00 0. 0. 30.00 0. 0. cm"},
@@ -260,7 +267,10 @@ struct TDictCase
     const char* k;
 };
 
-void PrintTo(const TDictCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TDictCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const TDictCase kDictCases[] = {
     {"Bilevel0Uncompressed", true, 0, "", ""},
@@ -301,11 +311,11 @@ TEST_P(AddImageDictionary, EntriesInOrder)
         parms.replace(parms.find("%K"), 2, c.k);
         filter += parms;
     }
-    const std::string expected =
-        "<< /Type /XObject\n/Subtype /Image\n/Length " + std::to_string(parts.data.size()) +
-        "\n" + filter + (c.oneBit ? "/ColorSpace /DeviceGray\n/BitsPerComponent 1\n"
-                                  : "/ColorSpace /DeviceRGB\n/BitsPerComponent 8\n") +
-        "/Width 10\n/Height 2\n>>";
+    const std::string expected = "<< /Type /XObject\n/Subtype /Image\n/Length " +
+                                 std::to_string(parts.data.size()) + "\n" + filter +
+                                 (c.oneBit ? "/ColorSpace /DeviceGray\n/BitsPerComponent 1\n"
+                                           : "/ColorSpace /DeviceRGB\n/BitsPerComponent 8\n") +
+                                 "/Width 10\n/Height 2\n>>";
     EXPECT_EQ(parts.dict, expected);
 
     if (*c.filter == '\0')
@@ -395,10 +405,10 @@ TEST(TAddImage, NumbersInterleaveWithPages)
     TIEBitmap withAlpha = Noise24(2, 2);
     withAlpha.AddAlphaChannel();
     TIEPDFBuilder builder;
-    builder.AddPage(100, 100);                               // 4, 5
-    builder.AddImage(0, 0, 0, 0, withAlpha, 0, 1, 4);        // mask 6, image 7 -> lm1
-    builder.AddPage(100, 100);                               // 8, 9
-    builder.AddImage(0, 0, 0, 0, Noise1(3, 3), 0, 1, 1);     // 10 -> lm2
+    builder.AddPage(100, 100);                           // 4, 5
+    builder.AddImage(0, 0, 0, 0, withAlpha, 0, 1, 4);    // mask 6, image 7 -> lm1
+    builder.AddPage(100, 100);                           // 8, 9
+    builder.AddImage(0, 0, 0, 0, Noise1(3, 3), 0, 1, 1); // 10 -> lm2
     EXPECT_EQ(Text(builder.XObjectResources()), "<< /lm1 7 0 R\n/lm2 10 0 R\n>>");
     EXPECT_EQ(Content(builder, 0).find("/lm2"), std::string::npos);
     EXPECT_NE(Content(builder, 1).find("\n/lm2 Do\n"), std::string::npos);
@@ -459,8 +469,7 @@ TEST(TAddImage, SpoolFailureLeavesTheImageUndrawn)
     builder.AddPage(10, 10);
     {
         const TScopedEnv tmp("TMPDIR", (dir / "missing").string());
-        EXPECT_THROW(builder.AddImage(0, 0, 0, 0, Noise1(8, 8), 0, 1, 2),
-                     platform::ETempFileError);
+        EXPECT_THROW(builder.AddImage(0, 0, 0, 0, Noise1(8, 8), 0, 1, 2), platform::ETempFileError);
     }
     EXPECT_EQ(builder.ImageStreamCount(), 1u);
     EXPECT_EQ(builder.ObjectCount(), 6);
@@ -589,9 +598,8 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
         const testsupport::TRgbImage& page = pages[i];
         ASSERT_EQ(page.width, bitmap.Width() * kZoom);
         ASSERT_EQ(page.height, bitmap.Height() * kZoom);
-        const auto shown = [&page](int x, int y) {
-            return page.At(x * kZoom + kZoom / 2, y * kZoom + kZoom / 2);
-        };
+        const auto shown = [&page](int x, int y)
+        { return page.At(x * kZoom + kZoom / 2, y * kZoom + kZoom / 2); };
 
         if (jpeg)
         {
@@ -613,8 +621,8 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
             EXPECT_LE(largest, 3) << "poppler and libjpeg disagree";
             if (pictures[i].smooth)
             {
-                EXPECT_LE(static_cast<double>(sourceError) / static_cast<double>(3 * bitmap.Width() *
-                                                                              bitmap.Height()),
+                EXPECT_LE(static_cast<double>(sourceError) /
+                              static_cast<double>(3 * bitmap.Width() * bitmap.Height()),
                           3.0);
             }
             continue;
@@ -629,8 +637,8 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
                 if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2])
                 {
                     ++wrong;
-                    ADD_FAILURE() << "pixel " << x << "," << y << " rendered " << int{got[0]}
-                                  << " " << int{got[1]} << " " << int{got[2]} << ", expected "
+                    ADD_FAILURE() << "pixel " << x << "," << y << " rendered " << int{got[0]} << " "
+                                  << int{got[1]} << " " << int{got[2]} << ", expected "
                                   << int{want[0]} << " " << int{want[1]} << " " << int{want[2]};
                 }
             }
@@ -650,8 +658,7 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
                 for (std::size_t b = 0; b < bitmap.RowBytes(); ++b)
                 {
                     const std::uint8_t mask = b + 1 == bitmap.RowBytes() ? lastMask : 0xFF;
-                    ASSERT_EQ(rows[y * bitmap.RowBytes() + b] & mask,
-                              bitmap.ScanLine(y)[b] & mask)
+                    ASSERT_EQ(rows[y * bitmap.RowBytes() + b] & mask, bitmap.ScanLine(y)[b] & mask)
                         << "row " << y << " byte " << b;
                 }
         }
@@ -673,10 +680,9 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
                     expected.insert(expected.end(), rgb.begin(), rgb.end());
                 }
             }
-            EXPECT_EQ(testsupport::DecodeWithLibtiff(dir.Path(), testsupport::TTiffCoding::Lzw,
-                                                     encoded[i],
-                                                     static_cast<int>(bitmap.RowBytes()),
-                                                     bitmap.Height()),
+            EXPECT_EQ(testsupport::DecodeWithLibtiff(
+                          dir.Path(), testsupport::TTiffCoding::Lzw, encoded[i],
+                          static_cast<int>(bitmap.RowBytes()), bitmap.Height()),
                       expected);
         }
     }
@@ -692,7 +698,8 @@ std::vector<TMatrixCase> MatrixCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(TAddImage, AddImageRoundTrip, testing::ValuesIn(MatrixCases()),
-                         [](const auto& testInfo) {
+                         [](const auto& testInfo)
+                         {
                              return std::string(testInfo.param.oneBit ? "Bilevel" : "Colour") +
                                     std::to_string(testInfo.param.compression);
                          });

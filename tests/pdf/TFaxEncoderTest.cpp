@@ -33,9 +33,7 @@ struct TFaxImage
     int height = 0;
     Bytes rows;
 
-    TFaxImage(int w, int h) : width(w), height(h), rows(RowBytes() * static_cast<std::size_t>(h))
-    {
-    }
+    TFaxImage(int w, int h) : width(w), height(h), rows(RowBytes() * static_cast<std::size_t>(h)) {}
     std::size_t RowBytes() const { return (static_cast<std::size_t>(width) + 7) / 8; }
     std::uint8_t* Row(int y) { return rows.data() + RowBytes() * static_cast<std::size_t>(y); }
     void SetBlack(int x, int y) { Row(y)[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7)); }
@@ -69,7 +67,10 @@ struct TFaxBytesCase
     Bytes out;
 };
 
-void PrintTo(const TFaxBytesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TFaxBytesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const TFaxBytesCase kFaxBytesCases[] = {
     // V0, two EOL, seven bits of padding.
@@ -77,17 +78,24 @@ const TFaxBytesCase kFaxBytesCases[] = {
     // An all-white row is one V0 whatever its width.
     {"Group4OneWideWhiteRow", TFaxMode::Group4, 1000, {}, 1, {0x80, 0x08, 0x00, 0x80}},
     // The second row's V0 follows the first bit directly: rows are not byte aligned.
-    {"Group4TwoWhiteRowsShareAByte", TFaxMode::Group4, 8, {0x00, 0x00}, 2,
+    {"Group4TwoWhiteRowsShareAByte",
+     TFaxMode::Group4,
+     8,
+     {0x00, 0x00},
+     2,
      {0xC0, 0x04, 0x00, 0x40}},
     // Horizontal mode: 001, white 4 (1011), black 4 (011).
     {"Group4HorizontalMode", TFaxMode::Group4, 8, {0x0F}, 1, {0x36, 0xC0, 0x04, 0x00, 0x40}},
     // Then a row whose black starts one pixel earlier: VL1 (010), V0 (1).
-    {"Group4VerticalModes", TFaxMode::Group4, 8, {0x0F, 0x1F}, 2,
-     {0x36, 0xD4, 0x00, 0x40, 0x04}},
+    {"Group4VerticalModes", TFaxMode::Group4, 8, {0x0F, 0x1F}, 2, {0x36, 0xD4, 0x00, 0x40, 0x04}},
     // EOL, tag 1, white 8 (10011) straight after the 13 bits, then EOL and padding.
     {"Group3OneWhiteRow", TFaxMode::Group3TwoD, 8, {0x00}, 1, {0x00, 0x1C, 0xC0, 0x04}},
     // Second row: EOL, tag 0, V0 - 14 more bits, then the closing EOL.
-    {"Group3SecondRowIsTwoDimensional", TFaxMode::Group3TwoD, 8, {0x00, 0x00}, 2,
+    {"Group3SecondRowIsTwoDimensional",
+     TFaxMode::Group3TwoD,
+     8,
+     {0x00, 0x00},
+     2,
      {0x00, 0x1C, 0xC0, 0x05, 0x00, 0x10}},
 };
 
@@ -115,7 +123,10 @@ struct TFaxPicture
     std::function<TFaxImage()> make;
 };
 
-void PrintTo(const TFaxPicture& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TFaxPicture& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Runs of every length up to 200 and of every make-up code (both colours), plus one run longer
 // than the largest make-up code, laid one after another and wrapped into rows of width pixels.
@@ -236,33 +247,34 @@ TEST_P(FaxRoundTrip, LibtiffDecodesTheSamePixels)
     const TFaxImage image = picture.make();
     const Bytes encoded = Encode(mode, image);
     testsupport::TTempDir dir;
-    const Bytes decoded = testsupport::DecodeWithLibtiff(
-        dir.Path(),
-        mode == TFaxMode::Group4 ? testsupport::TTiffCoding::Group4
-                                 : testsupport::TTiffCoding::Group3TwoD,
-        encoded, image.width, image.height);
+    const Bytes decoded = testsupport::DecodeWithLibtiff(dir.Path(),
+                                                         mode == TFaxMode::Group4
+                                                             ? testsupport::TTiffCoding::Group4
+                                                             : testsupport::TTiffCoding::Group3TwoD,
+                                                         encoded, image.width, image.height);
     ASSERT_EQ(decoded.size(), image.rows.size());
     // The decoder leaves the bits after the last pixel of a row white (0), as ours are.
     for (int y = 0; y < image.height; ++y)
     {
         const std::size_t start = image.RowBytes() * static_cast<std::size_t>(y);
-        ASSERT_TRUE(std::equal(image.rows.begin() + static_cast<std::ptrdiff_t>(start),
-                               image.rows.begin() +
-                                   static_cast<std::ptrdiff_t>(start + image.RowBytes()),
-                               decoded.begin() + static_cast<std::ptrdiff_t>(start)))
+        ASSERT_TRUE(
+            std::equal(image.rows.begin() + static_cast<std::ptrdiff_t>(start),
+                       image.rows.begin() + static_cast<std::ptrdiff_t>(start + image.RowBytes()),
+                       decoded.begin() + static_cast<std::ptrdiff_t>(start)))
             << "first differing row " << y;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TFaxEncoder, FaxRoundTrip,
-    testing::Combine(testing::Values(TFaxMode::Group4, TFaxMode::Group3TwoD),
-                     testing::ValuesIn(kFaxPictures)),
-    [](const auto& testInfo) {
-        return std::string(std::get<0>(testInfo.param) == TFaxMode::Group4 ? "Group4_"
-                                                                           : "Group3_") +
-               std::get<1>(testInfo.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(TFaxEncoder, FaxRoundTrip,
+                         testing::Combine(testing::Values(TFaxMode::Group4, TFaxMode::Group3TwoD),
+                                          testing::ValuesIn(kFaxPictures)),
+                         [](const auto& testInfo)
+                         {
+                             return std::string(std::get<0>(testInfo.param) == TFaxMode::Group4
+                                                    ? "Group4_"
+                                                    : "Group3_") +
+                                    std::get<1>(testInfo.param).name;
+                         });
 
 // Bits after the last pixel of a row are not pixels: whatever they hold, the code is the same.
 TEST(TFaxEncoder, IgnoresBitsPastTheRowWidth)

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 namespace
 {
 
@@ -47,9 +46,9 @@ std::vector<TJpegSegment> SegmentsBeforeScan(const Bytes& jpeg)
             ADD_FAILURE() << "segment runs past the end";
             break;
         }
-        segments.push_back({marker, Bytes(jpeg.begin() + static_cast<std::ptrdiff_t>(pos + 4),
-                                          jpeg.begin() +
-                                              static_cast<std::ptrdiff_t>(pos + 2 + length))});
+        segments.push_back(
+            {marker, Bytes(jpeg.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                           jpeg.begin() + static_cast<std::ptrdiff_t>(pos + 2 + length))});
         pos += 2 + length;
         if (marker == 0xDA)
             break;
@@ -94,8 +93,8 @@ TIEBitmap Gradient(int width, int height)
         for (int x = 0; x < width; ++x)
         {
             // One step a pixel at most, whatever the size: smooth enough for 4:2:0 sampling.
-            row[3 * x + 0] = static_cast<std::uint8_t>(40 + x % 200);        // blue
-            row[3 * x + 1] = static_cast<std::uint8_t>(60 + y % 180);        // green
+            row[3 * x + 0] = static_cast<std::uint8_t>(40 + x % 200);            // blue
+            row[3 * x + 1] = static_cast<std::uint8_t>(60 + y % 180);            // green
             row[3 * x + 2] = static_cast<std::uint8_t>(200 - (x + y) % 380 / 2); // red
         }
     }
@@ -104,7 +103,10 @@ TIEBitmap Gradient(int width, int height)
 
 using TDecoded = testsupport::TDecodedJpeg;
 
-TDecoded Decode(const Bytes& jpeg) { return testsupport::DecodeWithLibjpeg(jpeg); }
+TDecoded Decode(const Bytes& jpeg)
+{
+    return testsupport::DecodeWithLibjpeg(jpeg);
+}
 
 // Largest and mean difference between a decoded picture and expected red, green, blue bytes.
 struct TDifference
@@ -241,9 +243,8 @@ TEST(TJpegEncoder, LaysAlphaOverWhiteAndLeavesTheBitmapAlone)
             // Left half opaque, right half: top quarter transparent, the rest half transparent.
             const std::uint8_t alpha = x < 16 ? 255 : (y < 8 ? 0 : 128);
             bitmap.AlphaScanLine(y)[x] = alpha;
-            const auto over = [alpha](int c) {
-                return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255);
-            };
+            const auto over = [alpha](int c)
+            { return static_cast<std::uint8_t>((c * alpha + 255 * (255 - alpha) + 127) / 255); };
             expected.insert(expected.end(), {over(200), over(0), over(0)});
         }
     const Bytes pixelsBefore(bitmap.Bits(), bitmap.Bits() + bitmap.RowBytes() * 32);
@@ -252,9 +253,8 @@ TEST(TJpegEncoder, LaysAlphaOverWhiteAndLeavesTheBitmapAlone)
     const TDecoded decoded = Decode(pdf::TJpegEncoder::Encode(bitmap));
     // Sharp colour edges under 4:2:0 sampling: judge the block means, not the edge pixels.
     EXPECT_LE(Compare(decoded, expected).mean, 8.0);
-    const auto at = [&decoded](int x, int y, int c) {
-        return int{decoded.rgb[(static_cast<std::size_t>(y) * 32 + x) * 3 + c]};
-    };
+    const auto at = [&decoded](int x, int y, int c)
+    { return int{decoded.rgb[(static_cast<std::size_t>(y) * 32 + x) * 3 + c]}; };
     EXPECT_NEAR(at(4, 20, 0), 200, 10);
     EXPECT_NEAR(at(4, 20, 1), 0, 10);
     EXPECT_NEAR(at(28, 2, 0), 255, 10); // transparent: white

@@ -54,7 +54,10 @@ struct TLzwCase
     Bytes out;
 };
 
-void PrintTo(const TLzwCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TLzwCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const TLzwCase kLzwCases[] = {
     // 256, 0x41, 257 in 9 bits each.
@@ -170,7 +173,10 @@ struct TLzwData
     Bytes data;
 };
 
-void PrintTo(const TLzwData& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TLzwData& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 TLzwData MakeData(const char* name, int rowBytes, int rows, Bytes data)
 {

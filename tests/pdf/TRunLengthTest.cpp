@@ -14,7 +14,10 @@ namespace
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Repeat(std::uint8_t value, std::size_t count) { return Bytes(count, value); }
+Bytes Repeat(std::uint8_t value, std::size_t count)
+{
+    return Bytes(count, value);
+}
 
 Bytes Counting(std::size_t count)
 {
@@ -39,7 +42,10 @@ struct TRleCase
     Bytes out;
 };
 
-void PrintTo(const TRleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TRleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const TRleCase kRleCases[] = {
     {"SingleByte", {0x41}, {0, 0x41, 128}},
@@ -50,9 +56,7 @@ const TRleCase kRleCases[] = {
     {"RunOf129LeavesALiteral", Repeat(9, 129), {129, 9, 0, 9, 128}},
     {"LongestLiteral", Counting(128), Join({{127}, Counting(128), {128}})},
     {"LiteralSplitsAt128", Counting(129), Join({{127}, Counting(128), {0, 128, 128}})},
-    {"LiteralThenRunThenLiteral",
-     {1, 2, 3, 3, 3, 3, 4, 5},
-     {2, 1, 2, 3, 254, 3, 1, 4, 5, 128}},
+    {"LiteralThenRunThenLiteral", {1, 2, 3, 3, 3, 3, 4, 5}, {2, 1, 2, 3, 254, 3, 1, 4, 5, 128}},
 };
 
 class RunLengthEncode : public testing::TestWithParam<TRleCase>

@@ -54,8 +54,7 @@ private:
 };
 } // namespace
 
-std::vector<std::uint8_t> DecodeWithLibtiff(const std::filesystem::path& folder,
-                                            TTiffCoding coding,
+std::vector<std::uint8_t> DecodeWithLibtiff(const std::filesystem::path& folder, TTiffCoding coding,
                                             const std::vector<std::uint8_t>& encoded, int width,
                                             int height)
 {
@@ -110,8 +109,8 @@ std::vector<std::uint8_t> DecodeWithLibtiff(const std::filesystem::path& folder,
     const std::size_t rowBytes =
         fax ? (static_cast<std::size_t>(width) + 7) / 8 : static_cast<std::size_t>(width);
     std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
-    const tmsize_t got = TIFFReadEncodedStrip(tif.get(), 0, rows.data(),
-                                              static_cast<tmsize_t>(rows.size()));
+    const tmsize_t got =
+        TIFFReadEncodedStrip(tif.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size()));
     if (got != static_cast<tmsize_t>(rows.size()))
     {
         ADD_FAILURE() << "libtiff decoded " << got << " bytes of " << rows.size() << "\n"

@@ -20,8 +20,7 @@ enum class TTiffCoding
 // libtiff. Fax data is read as width x height pixels of 1 bit (1 = black); LZW and PackBits
 // data as height rows of width bytes. Returns the decoded rows, tightly packed; fails the
 // current test and returns an empty vector when libtiff cannot decode them.
-std::vector<std::uint8_t> DecodeWithLibtiff(const std::filesystem::path& folder,
-                                            TTiffCoding coding,
+std::vector<std::uint8_t> DecodeWithLibtiff(const std::filesystem::path& folder, TTiffCoding coding,
                                             const std::vector<std::uint8_t>& encoded, int width,
                                             int height);
 

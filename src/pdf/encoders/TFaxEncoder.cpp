@@ -97,7 +97,7 @@ constexpr TFaxCode kBlackMakeUp[40] = {
 constexpr TFaxCode kPass = Code("0001");
 constexpr TFaxCode kHorizontal = Code("001");
 // Vertical modes for a1 - b1 = -3 .. 3.
-constexpr TFaxCode kVertical[7] = {Code("0000010"), Code("000010"), Code("010"), Code("1"),
+constexpr TFaxCode kVertical[7] = {Code("0000010"), Code("000010"), Code("010"),    Code("1"),
                                    Code("011"),     Code("000011"), Code("0000011")};
 constexpr TFaxCode kEndOfLine = Code("000000000001");
 

@@ -32,7 +32,7 @@ private:
 
     // Open addressing on key = pending code << 8 | byte: a slot holds the code of its string
     // (0 marks a free slot; strings have codes of 258 or more) and m_keys the key of each code.
-    // Both stay small enough for the first-level cache.
+    // A table four times larger than the most strings it holds keeps probe runs short.
     std::array<std::uint16_t, std::size_t{1} << kHashBits> m_slots{};
     std::array<std::uint32_t, 4096> m_keys{};
     bool m_started = false;
