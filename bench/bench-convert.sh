@@ -40,7 +40,7 @@ photo_list() {
     done
 }
 
-printf '%-34s %8s %10s %10s %10s %10s\n' "run" "pictures" "wall s" "ms/picture" "cpu s" "peak MiB"
+printf '%-36s %8s %10s %10s %10s %10s\n' "run" "pictures" "wall s" "ms/picture" "cpu s" "peak MiB"
 run() {
     label=$1
     count=$2
@@ -48,13 +48,16 @@ run() {
     /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" "$CLI" --quiet -o "$WORK/out.pdf" "$@"
     read -r wall user sys peak < "$WORK/time"
     awk -v l="$label" -v n="$count" -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" \
-        'BEGIN { printf "%-34s %8d %10.2f %10.1f %10.2f %10.1f\n", l, n, w, w * 1000 / n, u + s, p / 1024 }'
+        'BEGIN { printf "%-36s %8d %10.2f %10.1f %10.2f %10.1f\n", l, n, w, w * 1000 / n, u + s, p / 1024 }'
     rm -f "$WORK/out.pdf"
 }
 
 # shellcheck disable=SC2046 # file names are generated without blanks
 run "photos, defaults (q20)" 24 $(photo_list 24)
 run "photos, resolution 100" 24 --resolution 100 $(photo_list 24)
-run "bilevel pages, G4" 24 --compression g4 "$WORK"/pages/*.tif
+# At resolution 20 a shrunk black-and-white page is resampled to grey (and the fax codes then
+# store it uncompressed); at 100 it keeps its pixels and its single bit, and is G4-coded.
+run "bilevel pages, G4, resolution 20" 24 --compression g4 "$WORK"/pages/*.tif
+run "bilevel pages, G4, resolution 100" 24 --compression g4 --resolution 100 "$WORK"/pages/*.tif
 run "photos x20, defaults" 20 $(photo_list 20)
 run "photos x200, defaults" 200 $(photo_list 200)
