@@ -155,6 +155,7 @@ struct TReducedCase
     int decodedWidth, decodedHeight; // what the reader delivers (DCT scale n/8)
     int fullWidth, fullHeight;
     int fittedWidth, fittedHeight; // what the registry hands out
+    bool progressive = false;
 };
 void PrintTo(const TReducedCase& c, std::ostream* os)
 {
@@ -166,6 +167,7 @@ const std::vector<TReducedCase> kReducedCases = {
     {"preview_five_eighths", 1, 500, 500, 500, 375, 800, 600, 500, 375},
     {"larger_box_than_picture_full_size", 1, 1000, 1000, 800, 600, 800, 600, 800, 600},
     {"turned_photo_thumbnail", 6, 80, 80, 75, 100, 600, 800, 60, 80},
+    {"progressive_thumbnail", 1, 80, 80, 100, 75, 800, 600, 80, 60, true},
 };
 
 class JpegReduced : public testing::TestWithParam<TReducedCase>
@@ -180,6 +182,7 @@ TEST_P(JpegReduced, UsesDctScalingAndReportsFullSize)
     TJpegOptions options;
     if (c.orientation != 1)
         options.app1 = ExifWithOrientation(c.orientation, false);
+    options.progressive = c.progressive;
     WriteJpeg(path, 800, 600, 3, std::vector<std::uint8_t>(800 * 600 * 3, 90), options);
 
     TIEBitmap bitmap;
