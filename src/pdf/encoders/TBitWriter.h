@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,14 +24,15 @@ public:
         m_count += length;
         if (m_count >= 32)
         {
-            const auto word = static_cast<std::uint32_t>(m_bits >> (m_count - 32));
-            m_buffer[m_used] = static_cast<std::uint8_t>(word >> 24);
-            m_buffer[m_used + 1] = static_cast<std::uint8_t>(word >> 16);
-            m_buffer[m_used + 2] = static_cast<std::uint8_t>(word >> 8);
-            m_buffer[m_used + 3] = static_cast<std::uint8_t>(word);
-            m_used += 4;
+            // Words are kept in memory order (most significant byte first). Storing whole words
+            // rather than bytes also keeps the compiler from assuming that the store changed
+            // the encoder's other fields.
+            auto word = static_cast<std::uint32_t>(m_bits >> (m_count - 32));
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            m_buffer[m_used++] = word;
             m_count -= 32;
-            if (m_used == kBufferSize)
+            if (m_used == kBufferWords)
                 Drain();
         }
     }
@@ -55,19 +57,20 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBufferSize = 4096; // a multiple of 4
+    static constexpr std::size_t kBufferWords = 1024;
 
     void Drain()
     {
-        m_out->insert(m_out->end(), m_buffer, m_buffer + m_used);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_buffer);
+        m_out->insert(m_out->end(), bytes, bytes + m_used * sizeof(std::uint32_t));
         m_used = 0;
     }
 
     std::uint64_t m_bits = 0;
-    int m_count = 0; // bits held in the low end of m_bits
-    std::size_t m_used = 0;
+    int m_count = 0;        // bits held in the low end of m_bits
+    std::size_t m_used = 0; // words in m_buffer
     std::vector<std::uint8_t>* m_out = nullptr;
-    std::uint8_t m_buffer[kBufferSize];
+    std::uint32_t m_buffer[kBufferWords];
 };
 
 } // namespace pdf

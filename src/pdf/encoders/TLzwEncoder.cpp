@@ -51,7 +51,10 @@ void TLzwEncoder::LzwEncode(const std::uint8_t* data, std::size_t count,
         i = 1;
     }
     constexpr std::uint32_t mask = (std::uint32_t{1} << kHashBits) - 1;
+    // The hot loop works on locals; the fields are brought up to date at the end.
     std::uint32_t pending = m_pending;
+    std::uint32_t nextCode = m_nextCode;
+    int width = m_width;
     for (; i < count; ++i)
     {
         const std::uint32_t c = data[i];
@@ -73,21 +76,27 @@ void TLzwEncoder::LzwEncode(const std::uint8_t* data, std::size_t count,
         }
         if (found)
             continue;
-        m_writer.Put(pending, m_width);
-        GrowWidthIfDue();
-        if (m_nextCode > kLastCode)
+        m_writer.Put(pending, width);
+        // The width grows one code early: once the next free code is 2^width - 1.
+        if (nextCode == (1u << width) - 1)
+            ++width;
+        if (nextCode > kLastCode)
         {
-            m_writer.Put(kClearCode, m_width);
+            m_writer.Put(kClearCode, width);
             ResetTable();
+            nextCode = m_nextCode;
+            width = m_width;
         }
         else
         {
-            m_slots[slot] = static_cast<std::uint16_t>(m_nextCode);
-            m_keys[m_nextCode] = key;
-            ++m_nextCode;
+            m_slots[slot] = static_cast<std::uint16_t>(nextCode);
+            m_keys[nextCode] = key;
+            ++nextCode;
         }
         pending = c;
     }
+    m_nextCode = nextCode;
+    m_width = width;
     m_pending = pending;
     m_writer.FlushBytes();
 }
