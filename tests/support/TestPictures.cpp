@@ -22,7 +22,7 @@ struct TFileCloser
 };
 
 void WriteJpeg(const std::filesystem::path& path, int width, int height, int quality,
-               const std::vector<std::uint8_t>& rgb)
+               const std::vector<std::uint8_t>& rgb, int orientation = 0)
 {
     std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file)
@@ -39,6 +39,15 @@ void WriteJpeg(const std::filesystem::path& path, int width, int height, int qua
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (orientation > 0)
+    {
+        // "Exif\0\0", a little-endian TIFF header and one directory entry: Orientation.
+        const std::uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                     1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                                     static_cast<std::uint8_t>(orientation), 0, 0, 0,
+                                     0, 0, 0, 0};
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
+    }
     while (cinfo.next_scanline < cinfo.image_height)
     {
         auto* row = const_cast<JSAMPROW>(rgb.data() + static_cast<std::size_t>(cinfo.next_scanline) *
@@ -61,6 +70,19 @@ void WriteSolidJpeg(const std::filesystem::path& path, int width, int height, TR
         rgb[i + 2] = colour.b;
     }
     WriteJpeg(path, width, height, 95, rgb);
+}
+
+void WriteSolidJpegWithOrientation(const std::filesystem::path& path, int width, int height,
+                                   TRgb colour, int orientation)
+{
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+    {
+        rgb[i] = colour.r;
+        rgb[i + 1] = colour.g;
+        rgb[i + 2] = colour.b;
+    }
+    WriteJpeg(path, width, height, 95, rgb, orientation);
 }
 
 void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, unsigned seed,

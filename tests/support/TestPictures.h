@@ -18,6 +18,9 @@ struct TRgb
 
 // A baseline JPEG of one colour (quality 95).
 void WriteSolidJpeg(const std::filesystem::path& path, int width, int height, TRgb colour);
+// The same with an Exif segment that records the given orientation (1..8).
+void WriteSolidJpegWithOrientation(const std::filesystem::path& path, int width, int height,
+                                   TRgb colour, int orientation);
 // A baseline JPEG with a smooth gradient and some detail, like a photo.
 void WritePhotoJpeg(const std::filesystem::path& path, int width, int height,
                     unsigned seed = 1, int quality = 85);
