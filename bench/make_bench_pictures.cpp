@@ -69,8 +69,8 @@ void WritePhoto(const std::filesystem::path& path, int width, int height, unsign
             }
             else
             {
-                const double texture = 30 * std::sin(x * 0.05 + std::sin(y * 0.03) * 4) *
-                                       std::cos(y * 0.045 + phase);
+                const double texture =
+                    30 * std::sin(x * 0.05 + std::sin(y * 0.03) * 4) * std::cos(y * 0.045 + phase);
                 r = 70 + 60 * (fy - hill) + texture;
                 g = 110 + 40 * std::sin(fx * 13 + phase) + texture;
                 b = 50 + texture * 0.5;

@@ -157,7 +157,8 @@ std::string MarginRefusal(const convert::ConversionSettings& settings)
     margin.erase(margin.find_last_not_of('0') + 1);
     if (!margin.empty() && margin.back() == '.')
         margin.pop_back();
-    return "The margin of " + margin + " cm leaves less than 50 points of the page between "
+    return "The margin of " + margin +
+           " cm leaves less than 50 points of the page between "
            "the margins; choose a smaller margin or a larger page. Nothing was written.";
 }
 
@@ -210,8 +211,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     {
         err << kProgramName << ": The conversion failed: " << outcome.cause << "\n";
         if (targetExisted)
-            err << kProgramName << ": " << target.outputFile.string()
-                << " was left as it was.\n";
+            err << kProgramName << ": " << target.outputFile.string() << " was left as it was.\n";
         else if (!target.ToFolder())
             err << kProgramName << ": No file was written.\n";
         else if (!outcome.files.empty())

@@ -79,14 +79,13 @@ std::vector<fs::path> PicturesInFolder(const fs::path& folder)
             paths.push_back(path);
     }
     if (ec)
-        throw EUsageError("Cannot list the folder " + folder.string() + ": " + ec.message() +
-                          ".");
+        throw EUsageError("Cannot list the folder " + folder.string() + ": " + ec.message() + ".");
     std::vector<std::pair<std::string, fs::path>> keyed;
     for (const fs::path& path : paths)
         keyed.emplace_back(FoldCase(path.string()), path);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return std::strcoll(a.first.c_str(), b.first.c_str()) < 0;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b)
+                     { return std::strcoll(a.first.c_str(), b.first.c_str()) < 0; });
     paths.clear();
     for (auto& [key, path] : keyed)
         paths.push_back(std::move(path));
@@ -123,9 +122,8 @@ std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& in
         if (SplitFrameSuffix(input.argument, name, frame) && IsRegularFile(name))
         {
             if (!imaging::HasAcceptedExtension(name))
-                throw EUsageError(name +
-                                  " does not have the extension of a picture format that "
-                                  "velmora-cli reads.");
+                throw EUsageError(name + " does not have the extension of a picture format that "
+                                         "velmora-cli reads.");
             int frames = 0;
             try
             {

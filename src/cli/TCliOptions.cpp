@@ -58,8 +58,7 @@ int Choice(const std::string& option, std::string_view text,
     for (const auto& alternatives : names)
         known += (known.empty() ? "" : ", ") + std::string(alternatives.front());
     throw EUsageError(option + " takes one of " + known + " (or its number from 0 to " +
-                      std::to_string(names.size() - 1) + "), not \"" + std::string(text) +
-                      "\".");
+                      std::to_string(names.size() - 1) + "), not \"" + std::string(text) + "\".");
 }
 
 bool IsUtf8(std::string_view text)
@@ -113,9 +112,8 @@ std::pair<int, int> SizeValue(const std::string& option, std::string_view text)
     {
         const std::optional<int> width = ToInt(text.substr(0, x));
         const std::optional<int> height = ToInt(text.substr(x + 1));
-        if (width && height && *width >= convert::kMinPageSide &&
-            *width <= convert::kMaxPageSide && *height >= convert::kMinPageSide &&
-            *height <= convert::kMaxPageSide)
+        if (width && height && *width >= convert::kMinPageSide && *width <= convert::kMaxPageSide &&
+            *height >= convert::kMinPageSide && *height <= convert::kMaxPageSide)
             return {*width, *height};
     }
     throw EUsageError(option + " takes WIDTHxHEIGHT in points, each from 1 to 10000, not \"" +
@@ -142,12 +140,12 @@ std::string GridValue(const std::string& option, std::string_view text)
 double MarginValue(const std::string& option, std::string_view text)
 {
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                           std::chars_format::fixed);
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
         !(value >= 0 && value <= 10))
-        throw EUsageError(option + " takes centimetres from 0 to 10, not \"" +
-                          std::string(text) + "\".");
+        throw EUsageError(option + " takes centimetres from 0 to 10, not \"" + std::string(text) +
+                          "\".");
     // The margin is kept with one decimal, as the settings column shows it.
     return std::round(value * 10) / 10;
 }
@@ -159,18 +157,29 @@ int RotationValue(const std::string& option, std::string_view text)
         return *degrees;
     if (degrees && *degrees == -90)
         return 270;
-    throw EUsageError(option + " takes 0, 90, 180 or 270 (counter-clockwise) or -90 "
-                               "(clockwise), not \"" +
+    throw EUsageError(option +
+                      " takes 0, 90, 180 or 270 (counter-clockwise) or -90 "
+                      "(clockwise), not \"" +
                       std::string(text) + "\".");
 }
 
-const std::vector<std::vector<std::string_view>> kPaperNames = {
-    {"a0"}, {"a1"}, {"a2"}, {"a3"}, {"a4"}, {"a5"}, {"a6"}, {"b5"},
-    {"letter", "us-letter"}, {"legal", "us-legal"}, {"ledger", "us-ledger"},
-    {"tabloid", "us-tabloid"}, {"picture"}, {"custom"}};
+const std::vector<std::vector<std::string_view>> kPaperNames = {{"a0"},
+                                                                {"a1"},
+                                                                {"a2"},
+                                                                {"a3"},
+                                                                {"a4"},
+                                                                {"a5"},
+                                                                {"a6"},
+                                                                {"b5"},
+                                                                {"letter", "us-letter"},
+                                                                {"legal", "us-legal"},
+                                                                {"ledger", "us-ledger"},
+                                                                {"tabloid", "us-tabloid"},
+                                                                {"picture"},
+                                                                {"custom"}};
 const std::vector<std::vector<std::string_view>> kPositionNames = {
-    {"top-left"}, {"top"},    {"top-right"},   {"left"},        {"center", "centre"},
-    {"right"},    {"bottom-left"}, {"bottom"}, {"bottom-right"}};
+    {"top-left"}, {"top"},         {"top-right"}, {"left"},        {"center", "centre"},
+    {"right"},    {"bottom-left"}, {"bottom"},    {"bottom-right"}};
 const std::vector<std::vector<std::string_view>> kCompressionNames = {
     {"none", "uncompressed"}, {"rle"}, {"g4"}, {"g3"}, {"jpeg"}, {"lzw"}};
 
@@ -202,14 +211,16 @@ TCliOptions ParseCliArguments(const std::vector<std::string>& arguments)
             name = argument.substr(0, equals);
             inlineValue = argument.substr(equals + 1);
         }
-        auto value = [&]() -> std::string {
+        auto value = [&]() -> std::string
+        {
             if (inlineValue)
                 return *inlineValue;
             if (i + 1 >= arguments.size())
                 throw EUsageError(name + " needs a value.");
             return arguments[++i];
         };
-        auto noValue = [&]() {
+        auto noValue = [&]()
+        {
             if (inlineValue)
                 throw EUsageError(name + " takes no value.");
         };

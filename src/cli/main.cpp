@@ -1,8 +1,8 @@
 #include "cli/RunCli.h"
 
 #include <clocale>
-#include <malloc.h>
 #include <iostream>
+#include <malloc.h>
 
 #include <unistd.h>
 

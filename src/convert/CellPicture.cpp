@@ -25,8 +25,8 @@ void EmptyCell(PageCell& cell)
 }
 
 // True when a (possibly reduced) read still has the pixels that the resample needs.
-bool CoversTarget(const imaging::TIEBitmap& bitmap, const imaging::TReadResult& read,
-                  int rotation, const PageCell& cell, int quality)
+bool CoversTarget(const imaging::TIEBitmap& bitmap, const imaging::TReadResult& read, int rotation,
+                  const PageCell& cell, int quality)
 {
     const bool quarterTurn = IsQuarterTurn(rotation);
     const int bw = quarterTurn ? read.fullHeight : read.fullWidth;

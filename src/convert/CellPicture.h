@@ -12,7 +12,7 @@ namespace convert
 // Result of bringing one picture into a cell.
 struct TCellLoad
 {
-    bool placed = false; // a picture sits in the cell
+    bool placed = false;     // a picture sits in the cell
     bool unreadable = false; // the file or frame could not be read; the cell stays empty
     std::string reason;      // why, for an unreadable picture
 };

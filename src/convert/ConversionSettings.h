@@ -23,18 +23,18 @@ constexpr int kCompressionLzw = 5;
 // moment the job starts. The defaults are those of a first start without a settings file.
 struct ConversionSettings
 {
-    int paperChoice = 4;      // 0..11 a paper row, kPictureSizeChoice, kCustomChoice
-    bool landscape = false;   // swaps the sides of a paper row
-    int pageWidth = 595;      // points; the page size in force (see ApplyPaperChoice)
-    int pageHeight = 842;     // points
-    int scale = 100;          // percent; only for the size shown for the picture-size choice
-    double margin = 1.0;      // centimetres
-    int position = 4;         // 0..8: column = p mod 3, row = p div 3
+    int paperChoice = 4;        // 0..11 a paper row, kPictureSizeChoice, kCustomChoice
+    bool landscape = false;     // swaps the sides of a paper row
+    int pageWidth = 595;        // points; the page size in force (see ApplyPaperChoice)
+    int pageHeight = 842;       // points
+    int scale = 100;            // percent; only for the size shown for the picture-size choice
+    double margin = 1.0;        // centimetres
+    int position = 4;           // 0..8: column = p mod 3, row = p div 3
     std::string merge = "None"; // "R x C" or "None"; read by ParseMergeText
     int compression = kCompressionJpeg; // 0..5, handed to AddImage unchanged
-    int quality = 20;         // the resolution factor in percent
+    int quality = 20;                   // the resolution factor in percent
     bool pageNumbers = false;
-    std::string title;        // UTF-8 texts of the document information; empty ones are left out
+    std::string title; // UTF-8 texts of the document information; empty ones are left out
     std::string author;
     std::string subject;
     std::string keywords;

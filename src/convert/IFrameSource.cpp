@@ -38,8 +38,7 @@ bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t count)
 bool IsFrameHeader(std::uint8_t marker)
 {
     // SOF0..SOF15 less DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 class TLibraryFrameSource : public IFrameSource
@@ -87,8 +86,7 @@ std::optional<imaging::TReadResult> ProbeJpegSize(const std::filesystem::path& p
         const imaging::TRegularFile file(path);
         const int fd = file.Fd();
         std::array<std::uint8_t, 4> head{};
-        if (!ReadAt(fd, 0, head.data(), 3) || head[0] != 0xFF || head[1] != 0xD8 ||
-            head[2] != 0xFF)
+        if (!ReadAt(fd, 0, head.data(), 3) || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF)
             return std::nullopt;
         std::uint64_t offset = 2;
         int orientation = 1;

@@ -88,8 +88,8 @@ double FitInside(int boxWidth, int boxHeight, int& width, int& height)
 {
     if (boxWidth >= width && boxHeight >= height)
         return 1.0;
-    const double factor = std::min(static_cast<double>(boxWidth) / width,
-                                   static_cast<double>(boxHeight) / height);
+    const double factor =
+        std::min(static_cast<double>(boxWidth) / width, static_cast<double>(boxHeight) / height);
     width = RoundHalfEven(width * factor);
     height = RoundHalfEven(height * factor);
     return factor;

@@ -121,8 +121,7 @@ public:
                 if (!m_builder)
                     m_builder = std::make_unique<pdf::TIEPDFBuilder>();
                 m_builder->AddPage(page.width, page.height);
-                StartPageGrid(m_grid, page.width, page.height, margin, shape.rows,
-                              shape.columns);
+                StartPageGrid(m_grid, page.width, page.height, margin, shape.rows, shape.columns);
                 nextCell = 0;
                 m_page = page;
             }

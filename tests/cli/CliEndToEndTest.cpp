@@ -63,7 +63,8 @@ struct TPictureSet
     {
         testsupport::WriteSolidJpeg(jpeg, 300, 200, kRed);
         testsupport::WriteSolidPng(png, 120, 120, kGreen, 255);
-        testsupport::WriteTiff(tiff, {{400, 300, true, {}}, {100, 150, false, kBlue}, {50, 50, true, {}}});
+        testsupport::WriteTiff(
+            tiff, {{400, 300, true, {}}, {100, 150, false, kBlue}, {50, 50, true, {}}});
     }
 };
 
@@ -118,8 +119,8 @@ TEST(VelmoraCli, FolderInNameOrderWithOptions)
     const fs::path out = dir / "out.pdf";
     const TCommandResult run =
         Cli({"--paper", "A5", "--landscape", "--margin", "0", "--grid", "1x4", "--position",
-             "top-left", "--page-numbers", "--title", "Mixed \xE2\x9C\x93", "--compression",
-             "lzw", "-o", out.string(), folder.string()});
+             "top-left", "--page-numbers", "--title", "Mixed \xE2\x9C\x93", "--compression", "lzw",
+             "-o", out.string(), folder.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(QpdfCheck(out));
     const std::vector<TPdfPageView> pages = InspectPdf(out);
@@ -144,8 +145,8 @@ TEST(VelmoraCli, OnePageFilePerPage)
     const fs::path folder = set.dir / "pages";
     fs::create_directory(folder);
     testsupport::WriteFileText(folder / "photo.pdf", "already here");
-    const TCommandResult run = Cli({"--per-page", folder.string(), "--grid", "2x1", set.jpeg.string(),
-                                    set.png.string(), set.tiff.string()});
+    const TCommandResult run = Cli({"--per-page", folder.string(), "--grid", "2x1",
+                                    set.jpeg.string(), set.png.string(), set.tiff.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // Pages named after their last picture: logo, then the second and third frames of scan.
     EXPECT_EQ(testsupport::ReadFileText(folder / "photo.pdf"), "already here");
@@ -241,14 +242,16 @@ TEST(VelmoraCli, FailedConversionLeavesTheExistingFileByteIdentical)
     for (std::size_t i = 0; i < old.size(); ++i)
         old[i] = static_cast<std::uint8_t>(i * 7);
     testsupport::WriteFileBytes(out, old);
-    const auto filesBefore = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
+    const auto filesBefore =
+        std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
 
     const int status = RunWithFileSizeLimit(
         {"--resolution", "100", "--compression", "none", "-o", out.string(), photo.string()},
         /*limit=*/60000);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(testsupport::ReadFileBytes(out), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), filesBefore);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
+              filesBefore);
 
     // The message names the cause.
     const TCommandResult missingFolder =

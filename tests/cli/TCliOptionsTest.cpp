@@ -1,6 +1,6 @@
+#include "cli/TCliOptions.h"
 #include "cli/RunCli.h"
 #include "cli/TCliInputs.h"
-#include "cli/TCliOptions.h"
 
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -41,38 +41,50 @@ TEST_P(ParseTest, Reads)
 }
 
 const TParseCase kParseCases[] = {
-    {"PaperByName", {"--paper", "Letter", "-o", "o.pdf", "a.jpg"},
+    {"PaperByName",
+     {"--paper", "Letter", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_EQ(o.paperChoice, 8); }},
-    {"PaperByIndex", {"--paper=13", "-o", "o.pdf", "a.jpg"},
+    {"PaperByIndex",
+     {"--paper=13", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_EQ(o.paperChoice, 13); }},
-    {"PictureSize", {"--paper", "picture", "-o", "o.pdf", "a.jpg"},
+    {"PictureSize",
+     {"--paper", "picture", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_EQ(o.paperChoice, 12); }},
-    {"Size", {"--size", "300x400", "-o", "o.pdf", "a.jpg"},
+    {"Size",
+     {"--size", "300x400", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) {
          EXPECT_EQ(o.customSize, (std::pair<int, int>{300, 400}));
      }},
-    {"PositionAndCompression", {"--position", "bottom-right", "--compression", "g4", "-o", "o", "a"},
-     [](const TCliOptions& o) {
+    {"PositionAndCompression",
+     {"--position", "bottom-right", "--compression", "g4", "-o", "o", "a"},
+     [](const TCliOptions& o)
+     {
          EXPECT_EQ(o.position, 8);
          EXPECT_EQ(o.compression, 2);
      }},
-    {"Grid", {"--grid", "2x3", "-o", "o.pdf", "a.jpg"},
+    {"Grid",
+     {"--grid", "2x3", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_EQ(o.merge, "2 x 3"); }},
-    {"GridNone", {"--grid", "none", "-o", "o.pdf", "a.jpg"},
+    {"GridNone",
+     {"--grid", "none", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_EQ(o.merge, "None"); }},
-    {"MarginOneDecimal", {"--margin", "1.26", "-o", "o.pdf", "a.jpg"},
+    {"MarginOneDecimal",
+     {"--margin", "1.26", "-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_DOUBLE_EQ(*o.margin, 1.3); }},
     {"RotationAppliesToLaterInputs",
      {"-o", "o.pdf", "a.jpg", "--rotate", "-90", "b.jpg", "c.jpg", "--rotate", "180", "d.jpg"},
-     [](const TCliOptions& o) {
+     [](const TCliOptions& o)
+     {
          ASSERT_EQ(o.inputs.size(), 4u);
          EXPECT_EQ(o.inputs[0].rotation, 0);
          EXPECT_EQ(o.inputs[1].rotation, 270);
          EXPECT_EQ(o.inputs[2].rotation, 270);
          EXPECT_EQ(o.inputs[3].rotation, 180);
      }},
-    {"DoubleDashEndsOptions", {"--per-page", "out", "--", "-odd.jpg"},
-     [](const TCliOptions& o) {
+    {"DoubleDashEndsOptions",
+     {"--per-page", "out", "--", "-odd.jpg"},
+     [](const TCliOptions& o)
+     {
          EXPECT_EQ(o.outputFolder, "out");
          ASSERT_EQ(o.inputs.size(), 1u);
          EXPECT_EQ(o.inputs[0].argument, "-odd.jpg");
@@ -140,7 +152,8 @@ TEST(ExpandInputs, FilesFramesAndFolders)
 {
     testsupport::TTempDir dir;
     testsupport::WriteSolidJpeg(dir / "one.jpg", 8, 8, {});
-    testsupport::WriteTiff(dir / "scan.tif", {{8, 8, true, {}}, {8, 8, false, {}}, {8, 8, true, {}}});
+    testsupport::WriteTiff(dir / "scan.tif",
+                           {{8, 8, true, {}}, {8, 8, false, {}}, {8, 8, true, {}}});
     testsupport::WriteSolidPng(dir / "lit[0].png", 8, 8, {});
     const fs::path folder = dir / "folder";
     fs::create_directories(folder / "sub.png");
@@ -229,8 +242,10 @@ TEST(RunCli, RefusalsWriteNothing)
     fs::create_directory(dir / "empty");
     const std::string out = (dir / "out.pdf").string();
     const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
-        {{"--paper", "A6", "--margin", "10", "-o", out, (dir / "a.jpg").string()}, "margin of 10 cm"},
-        {{"--size", "100x100", "--margin", "1", "-o", out, (dir / "a.jpg").string()}, "margin of 1 cm"},
+        {{"--paper", "A6", "--margin", "10", "-o", out, (dir / "a.jpg").string()},
+         "margin of 10 cm"},
+        {{"--size", "100x100", "--margin", "1", "-o", out, (dir / "a.jpg").string()},
+         "margin of 1 cm"},
         {{"-o", out, (dir / "empty").string()}, "no pictures"},
         {{"--per-page", (dir / "nowhere").string(), (dir / "a.jpg").string()}, "does not exist"},
         {{"-o", (dir / "empty").string(), (dir / "a.jpg").string()}, "is a folder"},
@@ -245,8 +260,10 @@ TEST(RunCli, RefusalsWriteNothing)
         EXPECT_FALSE(fs::exists(out)) << part;
     }
     // Half a centimetre leaves 72 of 100 points: accepted.
-    EXPECT_EQ(RunInProcess({"--size", "100x100", "--margin", "0.5", "-o", out, (dir / "a.jpg").string()}).status,
-              cli::kExitSuccess);
+    EXPECT_EQ(
+        RunInProcess({"--size", "100x100", "--margin", "0.5", "-o", out, (dir / "a.jpg").string()})
+            .status,
+        cli::kExitSuccess);
 }
 
 TEST(RunCli, ProgressBarOnlyOnATerminal)

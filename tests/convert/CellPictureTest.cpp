@@ -41,7 +41,8 @@ TEST(ProbeJpegSize, HeaderSizeWithOrientation)
     EXPECT_EQ(size->fullWidth, 64);
     // The probe agrees with the reader.
     imaging::TIEBitmap bitmap;
-    EXPECT_EQ(convert::DefaultFrameSource().ReadFrame(dir / "turned.jpg", {}, bitmap).fullWidth, 40);
+    EXPECT_EQ(convert::DefaultFrameSource().ReadFrame(dir / "turned.jpg", {}, bitmap).fullWidth,
+              40);
     EXPECT_EQ(bitmap.Width(), 40);
 
     EXPECT_FALSE(convert::ProbeJpegSize(dir / "picture.png"));
@@ -88,7 +89,8 @@ class ReducedReadTest : public testing::TestWithParam<TRequestCase>
 TEST_P(ReducedReadTest, AsksTheReaderForNoMoreThanItKeeps)
 {
     static TTempDir dir;
-    static const fs::path photo = [] {
+    static const fs::path photo = []
+    {
         testsupport::WriteSolidJpeg(dir / "photo.jpg", 3000, 2000, {200, 100, 50});
         return dir / "photo.jpg";
     }();

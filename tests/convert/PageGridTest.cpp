@@ -1,5 +1,5 @@
-#include "convert/PageGeometry.h"
 #include "convert/PageGrid.h"
+#include "convert/PageGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "convert/TConversionJob.h"
 #include "convert/CellPicture.h"
 #include "convert/PageGeometry.h"
-#include "convert/TConversionJob.h"
 
 #include "support/PdfInspection.h"
 #include "support/TestPictures.h"
@@ -83,8 +83,7 @@ private:
     fs::path m_failAt;
 };
 
-ConversionSettings CustomPage(int width, int height, double margin, const char* merge,
-                              int position)
+ConversionSettings CustomPage(int width, int height, double margin, const char* merge, int position)
 {
     ConversionSettings settings;
     settings.paperChoice = convert::kCustomChoice;
@@ -104,8 +103,8 @@ convert::TConversionOutcome ConvertToFile(const std::vector<TPictureItem>& items
 
 bool Near(const std::uint8_t* pixel, TRgb colour, int tolerance = 24)
 {
-    return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
-           std::abs(pixel[2] - colour.b) <= tolerance;
+    return std::abs(pixel[0] - colour.r) <= tolerance &&
+           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
 }
 
 struct TBox
@@ -162,9 +161,9 @@ TEST_P(ThreePicturesTest, PlacedInTheWrittenDocument)
         {dir / "wide.png"}, {dir / "square.png"}, {dir / "tall.png"}};
     TRecordingListener listener;
     const fs::path out = dir / "out.pdf";
-    ASSERT_TRUE(ConvertToFile(items, CustomPage(600, 800, 0, "2 x 2", GetParam().position), out,
-                              listener)
-                    .success);
+    ASSERT_TRUE(
+        ConvertToFile(items, CustomPage(600, 800, 0, "2 x 2", GetParam().position), out, listener)
+            .success);
     ASSERT_TRUE(QpdfCheck(out));
     const std::vector<TPdfPageView> pages = InspectPdf(out);
     ASSERT_EQ(pages.size(), 1u);
@@ -176,7 +175,8 @@ TEST_P(ThreePicturesTest, PlacedInTheWrittenDocument)
     for (std::size_t i = 0; i < 3; ++i)
         ExpectImageAt(pages[0].images[i], GetParam().boxes[i], render, colours[i]);
     // The first picture was shrunk to its cell; the others keep every pixel.
-    EXPECT_EQ(pages[0].images[0].pixelWidth, convert::ResolutionTarget(600, 300, 300, 150, 20).width);
+    EXPECT_EQ(pages[0].images[0].pixelWidth,
+              convert::ResolutionTarget(600, 300, 300, 150, 20).width);
     EXPECT_EQ(pages[0].images[1].pixelWidth, 200);
     EXPECT_EQ(pages[0].images[2].pixelHeight, 400);
     // Nothing is drawn where the closed-up grid leaves the page empty.
@@ -257,7 +257,8 @@ class ResolutionTest : public testing::TestWithParam<TResolutionCase>
 TEST_P(ResolutionTest, PixelSizeOfTheImage)
 {
     static TTempDir dir;
-    static const fs::path photo = [] {
+    static const fs::path photo = []
+    {
         const fs::path file = dir / "photo.jpg";
         testsupport::WriteSolidJpeg(file, 3000, 2000, kRed);
         return file;
@@ -290,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(TConversionJob, ResolutionTest, testing::ValuesIn(kReso
 
 TEST(ResolutionTarget, SurplusShare)
 {
-    EXPECT_EQ(convert::ResolutionTarget(3000, 2000, 555, 370, 20), (convert::TPixelSize{1044, 696}));
+    EXPECT_EQ(convert::ResolutionTarget(3000, 2000, 555, 370, 20),
+              (convert::TPixelSize{1044, 696}));
     EXPECT_EQ(convert::ResolutionTarget(300, 200, 300, 200, 0), (convert::TPixelSize{300, 200}));
     // A typed quality above 100 enlarges the pixels, not the placed size.
     EXPECT_EQ(convert::ResolutionTarget(200, 100, 100, 50, 200), (convert::TPixelSize{300, 150}));
@@ -489,9 +491,9 @@ TEST(TConversionJob, PictureSizePagesFollowEachPicture)
     settings.merge = "2 x 2"; // not applied to this choice
     TRecordingListener listener;
     const fs::path out = dir / "out.pdf";
-    ASSERT_TRUE(ConvertToFile({{dir / "big.jpg", 0, 90}, {dir / "small.png"}}, settings, out,
-                              listener)
-                    .success);
+    ASSERT_TRUE(
+        ConvertToFile({{dir / "big.jpg", 0, 90}, {dir / "small.png"}}, settings, out, listener)
+            .success);
     ASSERT_TRUE(QpdfCheck(out));
     const std::vector<TPdfPageView> pages = InspectPdf(out);
     ASSERT_EQ(pages.size(), 2u);
@@ -545,7 +547,8 @@ TEST(TConversionJob, PageNumberOnASmallPage)
     ASSERT_EQ(pages.size(), 1u);
     // Font size 9; the text starts at the middle, its baseline 10 points above the foot.
     EXPECT_NE(pages[0].content.find(" 9.00 Tf"), std::string::npos) << pages[0].content;
-    EXPECT_NE(pages[0].content.find("1. 0. 0. 1. 150.00 10.00 cm\n"), std::string::npos) << pages[0].content;
+    EXPECT_NE(pages[0].content.find("1. 0. 0. 1. 150.00 10.00 cm\n"), std::string::npos)
+        << pages[0].content;
 }
 
 // ---- failures ----
@@ -559,7 +562,8 @@ TEST(TConversionJob, FailedConversionLeavesTheOldFileAsItWas)
     const auto before = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
     TRecordingListener listener;
     const TFailingSource failing(items[2].path);
-    const auto outcome = convert::RunConversion(items, ConversionSettings{}, {out, {}}, listener, failing);
+    const auto outcome =
+        convert::RunConversion(items, ConversionSettings{}, {out, {}}, listener, failing);
     EXPECT_FALSE(outcome.success);
     EXPECT_FALSE(outcome.cause.empty());
     EXPECT_EQ(outcome.message.captionKey, "MS_Error");

@@ -25,7 +25,8 @@ std::vector<std::string> Tokens(const std::string& text)
 {
     std::vector<std::string> tokens;
     std::size_t i = 0;
-    auto isDelimiter = [](char c) {
+    auto isDelimiter = [](char c)
+    {
         return std::isspace(static_cast<unsigned char>(c)) || c == '[' || c == ']' || c == '<' ||
                c == '>' || c == '/' || c == '(' || c == ')';
     };
@@ -122,8 +123,8 @@ struct TMatrix
     // this x m applied after: [m] x [this]
     TMatrix Then(const TMatrix& m) const
     {
-        return {m.a * a + m.b * c,       m.a * b + m.b * d,       m.c * a + m.d * c,
-                m.c * b + m.d * d,       m.e * a + m.f * c + e, m.e * b + m.f * d + f};
+        return {m.a * a + m.b * c, m.a * b + m.b * d,     m.c * a + m.d * c,
+                m.c * b + m.d * d, m.e * a + m.f * c + e, m.e * b + m.f * d + f};
     }
 };
 
@@ -168,8 +169,9 @@ std::vector<TPdfPageView> InspectPdf(const std::filesystem::path& pdf)
         if (const auto resources = FindKey(tokens, "/Resources"))
         {
             std::vector<std::string> resourceTokens =
-                tokens[*resources] == "<<" ? tokens
-                                           : Tokens(objects.at(RefAt(tokens, *resources)).dictionary);
+                tokens[*resources] == "<<"
+                    ? tokens
+                    : Tokens(objects.at(RefAt(tokens, *resources)).dictionary);
             if (auto xo = FindKey(resourceTokens, "/XObject"))
             {
                 std::vector<std::string> xoTokens = resourceTokens;
@@ -196,9 +198,10 @@ std::vector<TPdfPageView> InspectPdf(const std::filesystem::path& pdf)
             else if (token == "cm" && operands.size() >= 6)
             {
                 const std::size_t n = operands.size();
-                const TMatrix m{std::atof(operands[n - 6].c_str()), std::atof(operands[n - 5].c_str()),
-                                std::atof(operands[n - 4].c_str()), std::atof(operands[n - 3].c_str()),
-                                std::atof(operands[n - 2].c_str()), std::atof(operands[n - 1].c_str())};
+                const TMatrix m{
+                    std::atof(operands[n - 6].c_str()), std::atof(operands[n - 5].c_str()),
+                    std::atof(operands[n - 4].c_str()), std::atof(operands[n - 3].c_str()),
+                    std::atof(operands[n - 2].c_str()), std::atof(operands[n - 1].c_str())};
                 ctm = ctm.Then(m);
             }
             else if (token == "Do" && !operands.empty())
@@ -211,7 +214,8 @@ std::vector<TPdfPageView> InspectPdf(const std::filesystem::path& pdf)
                 use.top = view.height - (ctm.f + ctm.d);
                 if (const auto found = xobjects.find(use.name); found != xobjects.end())
                 {
-                    const std::vector<std::string> image = Tokens(objects.at(found->second).dictionary);
+                    const std::vector<std::string> image =
+                        Tokens(objects.at(found->second).dictionary);
                     if (const auto w = FindKey(image, "/Width"))
                         use.pixelWidth = std::atoi(image[*w].c_str());
                     if (const auto h = FindKey(image, "/Height"))
@@ -226,9 +230,10 @@ std::vector<TPdfPageView> InspectPdf(const std::filesystem::path& pdf)
                 }
                 view.images.push_back(use);
             }
-            const bool isOperand = !token.empty() &&
-                                   (token[0] == '/' || token[0] == '(' || token[0] == '-' ||
-                                    token[0] == '.' || std::isdigit(static_cast<unsigned char>(token[0])));
+            const bool isOperand =
+                !token.empty() &&
+                (token[0] == '/' || token[0] == '(' || token[0] == '-' || token[0] == '.' ||
+                 std::isdigit(static_cast<unsigned char>(token[0])));
             if (isOperand)
                 operands.push_back(token);
             else

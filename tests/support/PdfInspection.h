@@ -11,8 +11,8 @@ namespace testsupport
 // page's top-left corner (y downwards), as the cm operators in force at its Do place it.
 struct TPdfImageUse
 {
-    std::string name;     // resource name, e.g. "lm0"
-    int pixelWidth = 0;   // /Width and /Height of the XObject
+    std::string name;   // resource name, e.g. "lm0"
+    int pixelWidth = 0; // /Width and /Height of the XObject
     int pixelHeight = 0;
     int bitsPerComponent = 0;
     std::string colorSpace; // "/DeviceRGB", "/DeviceGray", ...

@@ -42,16 +42,20 @@ void WriteJpeg(const std::filesystem::path& path, int width, int height, int qua
     if (orientation > 0)
     {
         // "Exif\0\0", a little-endian TIFF header and one directory entry: Orientation.
-        const std::uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
-                                     1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                                     static_cast<std::uint8_t>(orientation), 0, 0, 0,
-                                     0, 0, 0, 0};
+        const std::uint8_t exif[] = {'E', 'x',  'i',  'f', 0,
+                                     0,   'I',  'I',  42,  0,
+                                     8,   0,    0,    0,   1,
+                                     0,   0x12, 0x01, 3,   0,
+                                     1,   0,    0,    0,   static_cast<std::uint8_t>(orientation),
+                                     0,   0,    0,    0,   0,
+                                     0,   0};
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
     }
     while (cinfo.next_scanline < cinfo.image_height)
     {
-        auto* row = const_cast<JSAMPROW>(rgb.data() + static_cast<std::size_t>(cinfo.next_scanline) *
-                                                          static_cast<std::size_t>(width) * 3);
+        auto* row =
+            const_cast<JSAMPROW>(rgb.data() + static_cast<std::size_t>(cinfo.next_scanline) *
+                                                  static_cast<std::size_t>(width) * 3);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

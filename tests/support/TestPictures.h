@@ -22,8 +22,8 @@ void WriteSolidJpeg(const std::filesystem::path& path, int width, int height, TR
 void WriteSolidJpegWithOrientation(const std::filesystem::path& path, int width, int height,
                                    TRgb colour, int orientation);
 // A baseline JPEG with a smooth gradient and some detail, like a photo.
-void WritePhotoJpeg(const std::filesystem::path& path, int width, int height,
-                    unsigned seed = 1, int quality = 85);
+void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, unsigned seed = 1,
+                    int quality = 85);
 // An RGB PNG of one colour; with alpha < 255 every pixel has that opacity.
 void WriteSolidPng(const std::filesystem::path& path, int width, int height, TRgb colour,
                    std::uint8_t alpha = 255);
