@@ -185,6 +185,14 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         settings = BuildSettings(options);
         target = BuildTarget(options);
         items = ExpandInputs(options.inputs);
+        if (!target.ToFolder())
+            for (const convert::TPictureItem& item : items)
+            {
+                std::error_code ec;
+                if (fs::equivalent(target.outputFile, item.path, ec))
+                    throw EUsageError(target.outputFile.string() +
+                                      " is one of the pictures; the document would replace it.");
+            }
     }
     catch (const EUsageError& error)
     {

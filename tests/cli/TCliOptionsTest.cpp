@@ -259,6 +259,12 @@ TEST(RunCli, RefusalsWriteNothing)
         EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(out)) << part;
     }
+    // The document may not take the place of one of its own pictures.
+    const auto before = testsupport::ReadFileBytes(dir / "a.jpg");
+    const TCliRun self = RunInProcess({"-o", (dir / "a.jpg").string(), (dir / "a.jpg").string()});
+    EXPECT_EQ(self.status, cli::kExitUsage);
+    EXPECT_NE(self.err.find("is one of the pictures"), std::string::npos) << self.err;
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / "a.jpg"), before);
     // Half a centimetre leaves 72 of 100 points: accepted.
     EXPECT_EQ(
         RunInProcess({"--size", "100x100", "--margin", "0.5", "-o", out, (dir / "a.jpg").string()})
