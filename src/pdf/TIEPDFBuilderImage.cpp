@@ -180,6 +180,16 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
         maskDict.Add("BitsPerComponent", MakeInteger(8));
         maskDict.Add("Width", MakeInteger(bitmap.Width()));
         maskDict.Add("Height", MakeInteger(bitmap.Height()));
+        if (compression == kJpeg)
+        {
+            // The JPEG holds the colours already laid over white. Matte tells the reader so,
+            // and it takes the white back out before applying the mask; without it the mask
+            // would be applied twice and half-transparent parts would come out too light.
+            auto matte = std::make_unique<TIEPDFArrayObject>();
+            for (int channel = 0; channel < 3; ++channel)
+                matte->Add(MakeInteger(1));
+            maskDict.Add("Matte", std::move(matte));
+        }
         for (int row = 0; row < bitmap.Height(); ++row)
             mask->AppendData(bitmap.AlphaScanLine(row), static_cast<std::size_t>(bitmap.Width()));
         softMaskNumber = RegisterObject(*mask);

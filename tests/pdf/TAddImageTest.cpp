@@ -372,6 +372,21 @@ TEST(TAddImage, ColourWithAlphaWritesTheSoftMaskFirst)
     EXPECT_NE(Content(builder, 0).find("\n/lm1 Do\n"), std::string::npos);
 }
 
+// JPEG data holds the colours laid over white; the mask says so with Matte, so that readers
+// take the white back out instead of applying the transparency twice.
+TEST(TAddImage, JpegSoftMaskCarriesAWhiteMatte)
+{
+    TIEBitmap bitmap = Noise24(3, 2);
+    bitmap.AddAlphaChannel();
+    TIEPDFBuilder builder;
+    builder.AddPage(100, 100);
+    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, 4);
+    ASSERT_EQ(builder.ImageStreamCount(), 2u);
+    EXPECT_EQ(WrittenStream(builder.ImageStream(0)).dict,
+              "<< /Length 6\n/Type /XObject\n/Subtype /Image\n/ColorSpace /DeviceGray\n"
+              "/BitsPerComponent 8\n/Width 3\n/Height 2\n/Matte [1 1 1 ]\n>>");
+}
+
 TEST(TAddImage, BilevelWithAlphaGetsNoSoftMask)
 {
     TIEBitmap bitmap = Noise1(10, 2);
@@ -685,6 +700,54 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
                           static_cast<int>(bitmap.RowBytes()), bitmap.Height()),
                       expected);
         }
+    }
+}
+
+// A picture with transparency, laid over the white page by poppler through its soft mask:
+// the mask's rows must line up with the picture's, top row first.
+TEST(TAddImage, SoftMaskShowsThePageThrough)
+{
+    TIEBitmap bitmap = Gradient24(48, 36);
+    bitmap.AddAlphaChannel();
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 48; ++x)
+            bitmap.AlphaScanLine(y)[x] =
+                static_cast<std::uint8_t>(y < 12 ? 0 : (x < 24 ? 255 : 100));
+    for (const std::uint8_t compression : {0, 4, 5})
+    {
+        SCOPED_TRACE(int{compression});
+        TIEPDFBuilder builder;
+        builder.AddPage(48, 36);
+        builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, compression);
+        testsupport::TTempDir dir;
+        const auto pdfPath = dir / "mask.pdf";
+        builder.SaveToFile(pdfPath, pdftest::FixedInfo());
+        EXPECT_TRUE(testsupport::QpdfCheck(pdfPath));
+        const auto pages = RenderAllPages(pdfPath);
+        ASSERT_EQ(pages.size(), 1u);
+        // Lossless data must match within rounding; JPEG data on average (its blocks ring at
+        // the edge between the white and the coloured rows), while where the mask is 0 the
+        // page must show through whatever the JPEG holds there.
+        const bool jpeg = compression == 4;
+        long long totalError = 0;
+        int wrong = 0;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 48; ++x)
+            {
+                const int a = bitmap.AlphaScanLine(y)[x];
+                const auto source = Expected(bitmap, x, y);
+                const std::uint8_t* got = pages[0].At(x * kZoom + kZoom / 2, y * kZoom + kZoom / 2);
+                for (int k = 0; k < 3; ++k)
+                {
+                    const int want = (source[k] * a + 255 * (255 - a) + 127) / 255;
+                    const int error = std::abs(int{got[k]} - want);
+                    totalError += error;
+                    if (error > ((jpeg && a != 0) ? 255 : 2) && ++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": "
+                                      << int{got[k]} << ", expected " << want;
+                }
+            }
+        EXPECT_LE(static_cast<double>(totalError) / (48 * 36 * 3), jpeg ? 4.0 : 1.0);
     }
 }
 
