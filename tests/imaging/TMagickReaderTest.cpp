@@ -501,6 +501,109 @@ TEST(TMagickReader, DcxPagesAreFrames)
     EXPECT_EQ(RgbAt(third, 1, 5), kBlue);
 }
 
+// A DICOM file with little-endian elements, their value types written out (explicit) or left
+// implied: 8-bit MONOCHROME2 frames of 3 x 2 pixels, after a sequence of undefined length.
+std::vector<std::uint8_t> DicomFile(bool explicitTypes,
+                                    const std::vector<std::vector<std::uint8_t>>& frames)
+{
+    std::vector<std::uint8_t> out(128, 0);
+    longtailtest::PutText(out, "DICM");
+    auto element = [&out, explicitTypes](unsigned group, unsigned item, const char* vr,
+                                         const std::vector<std::uint8_t>& value) {
+        PutLe16(out, group);
+        PutLe16(out, item);
+        if (!explicitTypes && group != 0x0002)
+        {
+            PutLe32(out, static_cast<std::uint32_t>(value.size()));
+            out.insert(out.end(), value.begin(), value.end());
+            return;
+        }
+        out.push_back(static_cast<std::uint8_t>(vr[0]));
+        out.push_back(static_cast<std::uint8_t>(vr[1]));
+        if (std::string(vr) == "OB")
+        {
+            PutLe16(out, 0);
+            PutLe32(out, static_cast<std::uint32_t>(value.size()));
+        }
+        else
+            PutLe16(out, static_cast<unsigned>(value.size()));
+        out.insert(out.end(), value.begin(), value.end());
+    };
+    auto text = [](const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+    auto us = [](unsigned v) {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    };
+    const std::string syntax = explicitTypes ? std::string("1.2.840.10008.1.2.1\0", 20)
+                                             : std::string("1.2.840.10008.1.2\0", 18);
+    element(0x0002, 0x0000, "UL", {static_cast<std::uint8_t>(8 + syntax.size()), 0, 0, 0});
+    element(0x0002, 0x0010, "UI", text(syntax));
+    // A referenced-series sequence of undefined length holding one item of undefined length.
+    PutLe16(out, 0x0008);
+    PutLe16(out, 0x1115);
+    if (explicitTypes)
+    {
+        longtailtest::PutText(out, "SQ");
+        PutLe16(out, 0);
+    }
+    PutLe32(out, 0xFFFFFFFF);
+    PutLe16(out, 0xFFFE);
+    PutLe16(out, 0xE000);
+    PutLe32(out, 0xFFFFFFFF);
+    element(0x0020, 0x000E, "UI", text("1.2.3.4\0"));
+    for (const unsigned delimiter : {0xE00Du, 0xE0DDu})
+    {
+        PutLe16(out, 0xFFFE);
+        PutLe16(out, delimiter);
+        PutLe32(out, 0);
+    }
+    element(0x0028, 0x0002, "US", us(1));
+    element(0x0028, 0x0004, "CS", text("MONOCHROME2 "));
+    element(0x0028, 0x0008, "IS", text(std::to_string(frames.size()) + " "));
+    element(0x0028, 0x0010, "US", us(2));
+    element(0x0028, 0x0011, "US", us(3));
+    element(0x0028, 0x0100, "US", us(8));
+    element(0x0028, 0x0101, "US", us(8));
+    element(0x0028, 0x0102, "US", us(7));
+    element(0x0028, 0x0103, "US", us(0));
+    std::vector<std::uint8_t> pixels;
+    for (const auto& frame : frames)
+        pixels.insert(pixels.end(), frame.begin(), frame.end());
+    element(0x7FE0, 0x0010, "OB", pixels);
+    return out;
+}
+
+class MagickDicom : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MagickDicom, FramesAreFrames)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "scan.dcm", DicomFile(GetParam(), {{0, 50, 100, 150, 200, 250},
+                                                            {250, 200, 150, 100, 50, 0},
+                                                            {90, 90, 90, 90, 90, 90}}));
+    ASSERT_TRUE(SniffFile(dir / "scan.dcm"));
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "scan.dcm"), 3);
+    const TIEBitmap first = Read(dir / "scan.dcm", 0);
+    const TIEBitmap second = Read(dir / "scan.dcm", 1);
+    ASSERT_EQ(first.Width(), 3);
+    ASSERT_EQ(first.Height(), 2);
+    ASSERT_EQ(second.Width(), 3);
+    // Greys rise along the first frame and fall along the second.
+    for (int i = 0; i + 1 < 6; ++i)
+    {
+        const TRgb a = RgbAt(first, i % 3, i / 3), b = RgbAt(first, (i + 1) % 3, (i + 1) / 3);
+        EXPECT_EQ(a[0], a[2]);
+        EXPECT_LT(a[0], b[0]) << "first frame, pixel " << i;
+        const TRgb c = RgbAt(second, i % 3, i / 3), d = RgbAt(second, (i + 1) % 3, (i + 1) / 3);
+        EXPECT_GT(c[0], d[0]) << "second frame, pixel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickDicom, testing::Bool(), [](const auto& testInfo) {
+    return std::string(testInfo.param ? "explicit_value_types" : "implicit_value_types");
+});
+
 // ---- the content decides, not the name -------------------------------------------------------
 
 TEST(TMagickReader, GifNamedBmpReadsAsGif)
@@ -634,6 +737,30 @@ std::filesystem::path HugeBmp(const TTempDir& dir)
     return dir / "huge.bmp";
 }
 
+std::filesystem::path HugeRleTarga(const TTempDir& dir)
+{
+    // Run-length coded 65535 x 65535: a few bytes claim four billion pixels.
+    std::vector<std::uint8_t> out = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PutLe16(out, 65535);
+    PutLe16(out, 65535);
+    out.insert(out.end(), {24, 0x20, 0xFF, 1, 2, 3, 0xFF, 1, 2, 3});
+    WriteFileBytes(dir / "huge.tga", out);
+    return dir / "huge.tga";
+}
+
+std::filesystem::path HugePcx(const TTempDir& dir)
+{
+    // 40000 x 40000 pixels in a header followed by a few bytes.
+    std::vector<std::uint8_t> out = {0x0A, 5, 1, 8, 0, 0, 0, 0, 0x3F, 0x9C, 0x3F, 0x9C};
+    out.resize(128, 0);
+    out[65] = 3;    // three planes
+    out[66] = 0x40; // 40000 bytes a line
+    out[67] = 0x9C;
+    out.insert(out.end(), 64, 0xC1);
+    WriteFileBytes(dir / "huge.pcx", out);
+    return dir / "huge.pcx";
+}
+
 std::filesystem::path HugeGifScreen(const TTempDir& dir)
 {
     // A one-pixel frame on a 65535 x 65535 logical screen: within the frame budget, the screen
@@ -690,6 +817,8 @@ const TBadCase kBadCases[] = {
     {"corrupt-pcx-header", CorruptHeader},
     {"huge-bmp-header", HugeBmp},
     {"huge-gif-screen", HugeGifScreen},
+    {"huge-targa-header", HugeRleTarga},
+    {"huge-pcx-header", HugePcx},
     {"frame-beyond-the-last", [](const TTempDir& d) {
          WriteWithMagick(d / "two.gif", "GIF", {{Filled(2, 2, kRed)}, {Filled(2, 2, kBlue)}});
          return d / "two.gif";
