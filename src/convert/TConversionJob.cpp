@@ -48,10 +48,67 @@ std::filesystem::path FolderOf(const std::filesystem::path& file)
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// A frame read ahead (for the page size of the picture-size choice) and handed out once to
+// the loader, so that a picture whose header does not tell its size is decoded only once.
+class TReadAheadSource : public IFrameSource
+{
+public:
+    explicit TReadAheadSource(const IFrameSource& source) : m_source(source) {}
+
+    std::optional<imaging::TReadResult> ProbeSize(const std::filesystem::path& path,
+                                                  int frame) const override
+    {
+        return m_source.ProbeSize(path, frame);
+    }
+
+    imaging::TReadResult ReadFrame(const std::filesystem::path& path,
+                                   const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        // A frame at full size serves any request: a reduced read is only ever optional.
+        if (m_held && m_path == path && m_frame == request.frame)
+        {
+            m_held = false;
+            bitmap.Swap(m_bitmap);
+            m_bitmap.FreeImage();
+            return m_result;
+        }
+        return m_source.ReadFrame(path, request, bitmap);
+    }
+
+    // Reads the whole frame and keeps it for the next ReadFrame of the same frame.
+    imaging::TReadResult ReadAhead(const std::filesystem::path& path, int frame)
+    {
+        m_held = false;
+        imaging::TReadRequest request;
+        request.frame = frame;
+        m_result = m_source.ReadFrame(path, request, m_bitmap);
+        m_path = path;
+        m_frame = frame;
+        m_held = true;
+        return m_result;
+    }
+
+    void Drop()
+    {
+        m_held = false;
+        m_bitmap.FreeImage();
+    }
+
+private:
+    const IFrameSource& m_source;
+    mutable imaging::TIEBitmap m_bitmap;
+    mutable bool m_held = false;
+    std::filesystem::path m_path;
+    int m_frame = 0;
+    imaging::TReadResult m_result;
+};
+
 // The page size of one picture in the picture-size choice: the size the list knows, else the
-// one the file declares; a picture that cannot be read gets the size of the size fields.
+// one the file's header declares, else that of the picture itself (read ahead for the
+// loader); a picture that cannot be read gets the size of the size fields.
 TPageSize PicturePage(const TPictureItem& item, const ConversionSettings& settings,
-                      const IFrameSource& source)
+                      TReadAheadSource& source)
 {
     int width = item.width;
     int height = item.height;
@@ -60,16 +117,13 @@ TPageSize PicturePage(const TPictureItem& item, const ConversionSettings& settin
         std::optional<imaging::TReadResult> size = source.ProbeSize(item.path, item.frame);
         if (!size)
         {
-            // The header does not say: the picture itself does.
             try
             {
-                imaging::TIEBitmap scratch;
-                imaging::TReadRequest request;
-                request.frame = item.frame;
-                size = source.ReadFrame(item.path, request, scratch);
+                size = source.ReadAhead(item.path, item.frame);
             }
             catch (const imaging::EImageError&)
             {
+                // The loader reads it again and reports it.
             }
         }
         width = size ? size->fullWidth : 0;
@@ -127,6 +181,7 @@ public:
             }
             const TCellLoad load =
                 LoadCellPicture(m_grid, nextCell, item, m_settings.quality, m_source);
+            m_source.Drop();
             if (load.unreadable)
             {
                 ++outcome.unreadablePictures;
@@ -156,6 +211,7 @@ public:
     void CleanUp()
     {
         FreePageGrid(m_grid);
+        m_source.Drop();
         m_builder.reset();
         m_staged.reset();
     }
@@ -186,7 +242,7 @@ private:
     const ConversionSettings& m_settings;
     const TConversionTarget& m_target;
     IConversionListener& m_listener;
-    const IFrameSource& m_source;
+    TReadAheadSource m_source;
     PageGrid m_grid;
     std::unique_ptr<pdf::TIEPDFBuilder> m_builder;
     std::unique_ptr<TStagedFile> m_staged;

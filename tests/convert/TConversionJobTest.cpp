@@ -83,6 +83,23 @@ private:
     fs::path m_failAt;
 };
 
+// The library's reader, counting the reads.
+class TCountingSource : public convert::IFrameSource
+{
+public:
+    std::optional<imaging::TReadResult> ProbeSize(const fs::path& path, int frame) const override
+    {
+        return convert::DefaultFrameSource().ProbeSize(path, frame);
+    }
+    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        ++reads;
+        return convert::DefaultFrameSource().ReadFrame(path, request, bitmap);
+    }
+    mutable int reads = 0;
+};
+
 ConversionSettings CustomPage(int width, int height, double margin, const char* merge, int position)
 {
     ConversionSettings settings;
@@ -485,26 +502,35 @@ TEST(TConversionJob, PictureSizePagesFollowEachPicture)
 {
     TTempDir dir;
     testsupport::WriteSolidJpeg(dir / "big.jpg", 300, 200, kRed);
+    testsupport::WriteSolidPng(dir / "wide.png", 120, 90, kBlue);
     testsupport::WriteSolidPng(dir / "small.png", 40, 40, kGreen);
     ConversionSettings settings;
     settings.paperChoice = convert::kPictureSizeChoice;
     settings.merge = "2 x 2"; // not applied to this choice
     TRecordingListener listener;
+    const TCountingSource source;
     const fs::path out = dir / "out.pdf";
     ASSERT_TRUE(
-        ConvertToFile({{dir / "big.jpg", 0, 90}, {dir / "small.png"}}, settings, out, listener)
+        convert::RunConversion({{dir / "big.jpg", 0, 90}, {dir / "wide.png"}, {dir / "small.png"}},
+                               settings, {out, {}}, listener, source)
             .success);
+    // Each picture is decoded once, also where only the picture itself tells its size.
+    EXPECT_EQ(source.reads, 3);
     ASSERT_TRUE(QpdfCheck(out));
     const std::vector<TPdfPageView> pages = InspectPdf(out);
-    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0].width, 200);
     EXPECT_EQ(pages[0].height, 300);
     ASSERT_EQ(pages[0].images.size(), 1u);
     // Shrunk by the margins: 1 cm on each side of a 200 x 300 page.
     EXPECT_DOUBLE_EQ(pages[0].images[0].width, 144);
+    EXPECT_EQ(pages[1].width, 120);
+    EXPECT_EQ(pages[1].height, 90);
+    ASSERT_EQ(pages[1].images.size(), 1u);
+    EXPECT_EQ(pages[1].images[0].pixelWidth, convert::ResolutionTarget(120, 90, 45, 34, 20).width);
     // 40 x 40 with 1 cm margins leaves no room: the page stays empty.
-    EXPECT_EQ(pages[1].width, 40);
-    EXPECT_TRUE(pages[1].images.empty());
+    EXPECT_EQ(pages[2].width, 40);
+    EXPECT_TRUE(pages[2].images.empty());
 }
 
 TEST(TConversionJob, DocumentInformation)
