@@ -48,12 +48,12 @@ public:
         m_context.reset(heif_context_alloc());
         if (!m_context)
             file.Fail("libheif cannot start.");
-        Check(heif_context_read_from_memory_without_copy(m_context.get(), file.Data(),
-                                                         file.Size(), nullptr),
+        Check(heif_context_read_from_memory_without_copy(m_context.get(), file.Data(), file.Size(),
+                                                         nullptr),
               "cannot read the file");
         const int count = heif_context_get_number_of_top_level_images(m_context.get());
         if (count <= 0)
-            file.Fail("the HEIF file holds no picture.");
+            file.Fail("The HEIF file holds no picture.");
         m_ids.resize(static_cast<std::size_t>(count));
         heif_context_get_list_of_top_level_image_IDs(m_context.get(), m_ids.data(), count);
         heif_item_id primary = 0;
@@ -73,14 +73,14 @@ public:
     void Decode(int frame, TIEBitmap& bitmap) const
     {
         heif_image_handle* rawHandle = nullptr;
-        Check(heif_context_get_image_handle(m_context.get(),
-                                            m_ids[static_cast<std::size_t>(frame)], &rawHandle),
+        Check(heif_context_get_image_handle(m_context.get(), m_ids[static_cast<std::size_t>(frame)],
+                                            &rawHandle),
               "cannot find the picture");
         const std::unique_ptr<heif_image_handle, THandleDeleter> handle(rawHandle);
-        CheckFrameSize(m_file.Path(),
-                       static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_width(rawHandle))),
-                       static_cast<std::uint64_t>(
-                           std::max(0, heif_image_handle_get_height(rawHandle))));
+        CheckFrameSize(
+            m_file.Path(),
+            static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_width(rawHandle))),
+            static_cast<std::uint64_t>(std::max(0, heif_image_handle_get_height(rawHandle))));
         const bool alpha = heif_image_handle_has_alpha_channel(rawHandle) != 0;
         const std::unique_ptr<heif_decoding_options, TOptionsDeleter> options(
             heif_decoding_options_alloc());
@@ -158,7 +158,7 @@ int THeifReader::FrameCount(const std::filesystem::path& path) const
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a HEIF file.");
+        file.Fail("Not a HEIF file.");
     return THeifFile(file).Frames();
 }
 
@@ -167,7 +167,7 @@ TReadResult THeifReader::ReadFrame(const std::filesystem::path& path, const TRea
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a HEIF file.");
+        file.Fail("Not a HEIF file.");
     const THeifFile heif(file);
     CheckFrameIndex(path, request.frame, heif.Frames());
     TIEBitmap result;

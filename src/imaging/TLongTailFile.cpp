@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-
 namespace imaging
 {
 
@@ -22,7 +21,7 @@ TLongTailFile::TLongTailFile(std::filesystem::path path)
       m_bytes(ReadWholeFile(m_path, static_cast<std::size_t>(kMaxLongTailFileBytes)))
 {
     if (m_bytes.empty())
-        Fail("the file is empty.");
+        Fail("The file is empty.");
 }
 
 std::span<const std::uint8_t> TLongTailFile::Head() const
@@ -38,21 +37,20 @@ void TLongTailFile::Fail(const std::string& reason) const
 void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height)
 {
     if (width == 0 || height == 0)
-        throw EImageError(path, "the picture has no pixels.");
+        throw EImageError(path, "The picture has no pixels.");
     if (width > kMaxFramePixels || height > kMaxFramePixels / width)
-        throw EImageError(path, "the picture is larger than " +
-                                    std::to_string(kMaxFramePixels) + " pixels (" +
-                                    std::to_string(width) + " x " + std::to_string(height) +
-                                    ").");
+        throw EImageError(path, "The picture is larger than " + std::to_string(kMaxFramePixels) +
+                                    " pixels (" + std::to_string(width) + " x " +
+                                    std::to_string(height) + ").");
     if (width > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
         height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-        throw EImageError(path, "the picture is too wide or too tall.");
+        throw EImageError(path, "The picture is too wide or too tall.");
 }
 
 void CheckFrameIndex(const std::filesystem::path& path, int frame, int frameCount)
 {
     if (frame < 0 || frame >= frameCount)
-        throw EImageError(path, "the file has no frame " + std::to_string(frame) + " (it has " +
+        throw EImageError(path, "The file has no frame " + std::to_string(frame) + " (it has " +
                                     std::to_string(frameCount) + ").");
 }
 

@@ -17,18 +17,18 @@ namespace imaging
 // One format of the table as GraphicsMagick decodes it.
 struct TMagickFormat
 {
-    int id;             // row of the picture-format table
-    const char* coder;  // GraphicsMagick coder name
-    bool bilevel;       // always black and white (PBM, WBMP)
-    bool twoColour;     // 1-bit when its palette is exactly black and white (BMP, PCX)
-    bool animated;      // frames are composed over each other (GIF)
+    int id;            // row of the picture-format table
+    const char* coder; // GraphicsMagick coder name
+    bool bilevel;      // always black and white (PBM, WBMP)
+    bool twoColour;    // 1-bit when its palette is exactly black and white (BMP, PCX)
+    bool animated;     // frames are composed over each other (GIF)
 };
 
 namespace
 {
 
-constexpr int kGif = 2, kPcx = 4, kBmp = 5, kIco = 6, kCur = 7, kTga = 11, kPnm = 12,
-              kWbmp = 16, kDcx = 19, kDicom = 28;
+constexpr int kGif = 2, kPcx = 4, kBmp = 5, kIco = 6, kCur = 7, kTga = 11, kPnm = 12, kWbmp = 16,
+              kDcx = 19, kDicom = 28;
 
 constexpr TMagickFormat kGifFormat{kGif, "GIF", false, false, true};
 constexpr TMagickFormat kPcxFormat{kPcx, "PCX", false, true, false};
@@ -225,16 +225,19 @@ void QuietHandler(const ExceptionType, const char*, const char*) {}
 void EnsureMagick()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        InitializeMagick(nullptr);
-        SetErrorHandler(QuietHandler);
-        SetWarningHandler(QuietHandler);
-        SetFatalErrorHandler(QuietFatalHandler);
-        // A frame above the budget fails in the library too, and the pixel cache never
-        // spills to disk.
-        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(kMaxFramePixels));
-        SetMagickResourceLimit(DiskResource, 0);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       InitializeMagick(nullptr);
+                       SetErrorHandler(QuietHandler);
+                       SetWarningHandler(QuietHandler);
+                       SetFatalErrorHandler(QuietFatalHandler);
+                       // A frame above the budget fails in the library too, and the pixel cache
+                       // never spills to disk.
+                       SetMagickResourceLimit(PixelsResource,
+                                              static_cast<magick_int64_t>(kMaxFramePixels));
+                       SetMagickResourceLimit(DiskResource, 0);
+                   });
 }
 
 struct TImageInfoDeleter
@@ -312,9 +315,8 @@ bool IsBlackAndWhitePalette(const Image& image)
     if (image.storage_class != PseudoClass || image.colors != 2 || image.colormap == nullptr ||
         image.matte)
         return false;
-    auto isGrey = [](const PixelPacket& p, Quantum level) {
-        return p.red == level && p.green == level && p.blue == level;
-    };
+    auto isGrey = [](const PixelPacket& p, Quantum level)
+    { return p.red == level && p.green == level && p.blue == level; };
     const PixelPacket& a = image.colormap[0];
     const PixelPacket& b = image.colormap[1];
     return (isGrey(a, 0) && isGrey(b, MaxRGB)) || (isGrey(a, MaxRGB) && isGrey(b, 0));
@@ -388,7 +390,8 @@ void ComposeAnimation(const TLongTailFile& file, const Image* list, int last, TI
         if (previous && previous->dispose == BackgroundDispose)
         {
             const long pl = std::max(0L, previous->page.x), pt = std::max(0L, previous->page.y);
-            const long pr = std::min(width, previous->page.x + static_cast<long>(previous->columns));
+            const long pr =
+                std::min(width, previous->page.x + static_cast<long>(previous->columns));
             const long pb = std::min(height, previous->page.y + static_cast<long>(previous->rows));
             for (long y = pt; y < pb; ++y)
                 for (long x = pl; x < pr; ++x)
@@ -473,8 +476,8 @@ public:
             TElement e;
             if (!ReadHeader(e) || e.group > 0x0028)
                 return 0;
-            if (e.group == 0x0028 && e.item == 0x0008 && e.length != kUndefined &&
-                e.length <= 16 && Has(e.length))
+            if (e.group == 0x0028 && e.item == 0x0008 && e.length != kUndefined && e.length <= 16 &&
+                Has(e.length))
             {
                 int frames = 0;
                 for (std::uint32_t i = 0; i < e.length; ++i)
@@ -590,7 +593,7 @@ const TMagickFormat& Identify(const TLongTailFile& file)
 {
     const TMagickFormat* format = FormatFor(file.Head(), file.Size());
     if (format == nullptr)
-        file.Fail("not a picture format that GraphicsMagick reads here.");
+        file.Fail("Not a picture format that GraphicsMagick reads here.");
     return *format;
 }
 
@@ -625,14 +628,14 @@ int TMagickReader::FrameCount(const std::filesystem::path& path) const
     return FramesOf(file, format, list.get());
 }
 
-TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path,
-                                     const TReadRequest& request, TIEBitmap& bitmap) const
+TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
+                                     TIEBitmap& bitmap) const
 {
     const TLongTailFile file(path);
     const TMagickFormat& format = Identify(file);
     const int k = request.frame;
     if (k < 0 || k >= kMaxFrames)
-        file.Fail("frame " + std::to_string(k) + " is not read (frames 0 to " +
+        file.Fail("Frame " + std::to_string(k) + " is not read (frames 0 to " +
                   std::to_string(kMaxFrames - 1) + " are).");
     // Sizes come from the headers first, so no frame above the budget is ever decoded.
     {

@@ -24,8 +24,8 @@ constexpr int kMaxComponents = 4; // grey, alpha, colour or CMYK: more are never
 // Where the size marker of a JP2 file is looked for before OpenJPEG sees the file.
 constexpr std::size_t kSizeMarkerSearch = std::size_t{1} << 16;
 
-const std::uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20,
-                                      0x20, 0x0D, 0x0A, 0x87, 0x0A};
+const std::uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                      0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 const std::uint8_t kCodeStreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};
 
 bool IsJp2(std::span<const std::uint8_t> h)
@@ -64,12 +64,12 @@ void CheckSizeMarker(const TLongTailFile& file)
     const std::uint64_t tileX = Be32(siz + 26), tileY = Be32(siz + 30);
     if (xSize <= xOffset || ySize <= yOffset || tileWidth == 0 || tileHeight == 0 ||
         tileX > xOffset || tileY > yOffset)
-        file.Fail("the JPEG 2000 size marker is damaged.");
+        file.Fail("The JPEG 2000 size marker is damaged.");
     CheckFrameSize(file.Path(), xSize - xOffset, ySize - yOffset);
     const std::uint64_t across = (xSize - tileX + tileWidth - 1) / tileWidth;
     const std::uint64_t down = (ySize - tileY + tileHeight - 1) / tileHeight;
     if (across * down > kMaxTiles)
-        file.Fail("the JPEG 2000 code stream has more tiles than it can number.");
+        file.Fail("The JPEG 2000 code stream has more tiles than it can number.");
 }
 
 // OpenJPEG reads from the bytes in memory.
@@ -166,22 +166,22 @@ public:
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
         if (!opj_setup_decoder(m_codec.get(), &parameters))
-            Fail("cannot set up the decoder");
+            Fail("Cannot set up the decoder");
         // A truncated code stream is an error, not a blurred picture.
         opj_decoder_set_strict_mode(m_codec.get(), OPJ_TRUE);
         opj_image_t* image = nullptr;
         if (!opj_read_header(m_stream.get(), m_codec.get(), &image))
         {
             opj_image_destroy(image);
-            Fail("cannot read the header");
+            Fail("Cannot read the header");
         }
         m_image.reset(image);
         if (m_image->numcomps == 0 || m_image->x1 <= m_image->x0 || m_image->y1 <= m_image->y0)
-            Fail("the picture has no pixels");
+            Fail("The picture has no pixels");
         CheckFrameSize(file.Path(), m_image->x1 - m_image->x0, m_image->y1 - m_image->y0);
         for (OPJ_UINT32 c = 0; c < std::min<OPJ_UINT32>(m_image->numcomps, kMaxComponents); ++c)
             if (m_image->comps[c].prec < 1 || m_image->comps[c].prec > 31)
-                Fail("a component has an unusable precision");
+                Fail("A component has an unusable precision");
     }
 
     opj_image_t& Image() { return *m_image; }
@@ -199,18 +199,18 @@ public:
 
     void Decode(int reduction)
     {
-        if (reduction > 0 && !opj_set_decoded_resolution_factor(m_codec.get(),
-                                                                static_cast<OPJ_UINT32>(reduction)))
-            Fail("cannot decode at a reduced resolution");
+        if (reduction > 0 &&
+            !opj_set_decoded_resolution_factor(m_codec.get(), static_cast<OPJ_UINT32>(reduction)))
+            Fail("Cannot decode at a reduced resolution");
         if (m_image->numcomps > kMaxComponents)
         {
             const OPJ_UINT32 wanted[kMaxComponents] = {0, 1, 2, 3};
             if (!opj_set_decoded_components(m_codec.get(), kMaxComponents, wanted, OPJ_FALSE))
-                Fail("cannot select the components");
+                Fail("Cannot select the components");
         }
         if (!opj_decode(m_codec.get(), m_stream.get(), m_image.get()) ||
             !opj_end_decompress(m_codec.get(), m_stream.get()))
-            Fail("cannot decode the picture");
+            Fail("Cannot decode the picture");
     }
 
     [[noreturn]] void Fail(const std::string& what) const
@@ -270,7 +270,7 @@ void ToBitmap(TDecoder& decoder, TIEBitmap& bitmap)
     const int count = static_cast<int>(std::min<OPJ_UINT32>(image.numcomps, kMaxComponents));
     for (int c = 0; c < count; ++c)
         if (image.comps[c].data == nullptr || image.comps[c].w == 0 || image.comps[c].h == 0)
-            decoder.Fail("delivered no pixels");
+            decoder.Fail("Delivered no pixels");
     const auto width = static_cast<int>(image.comps[0].w);
     const auto height = static_cast<int>(image.comps[0].h);
     std::vector<TPlane> planes;
@@ -279,11 +279,11 @@ void ToBitmap(TDecoder& decoder, TIEBitmap& bitmap)
 
     const bool cmyk = image.color_space == OPJ_CLRSPC_CMYK && count == 4;
     const bool colour = count >= 3;
-    const bool ycc = colour && !cmyk &&
-                     (image.color_space == OPJ_CLRSPC_SYCC ||
-                      image.color_space == OPJ_CLRSPC_EYCC ||
-                      (image.color_space != OPJ_CLRSPC_SRGB &&
-                       (planes[1].IsSubsampled() || planes[2].IsSubsampled())));
+    const bool ycc =
+        colour && !cmyk &&
+        (image.color_space == OPJ_CLRSPC_SYCC || image.color_space == OPJ_CLRSPC_EYCC ||
+         (image.color_space != OPJ_CLRSPC_SRGB &&
+          (planes[1].IsSubsampled() || planes[2].IsSubsampled())));
     int alphaIndex = -1;
     if (count == 2 || (count == 4 && !cmyk))
         alphaIndex = count - 1;
@@ -361,7 +361,7 @@ int TOpenJpegReader::FrameCount(const std::filesystem::path& path) const
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a JPEG 2000 file.");
+        file.Fail("Not a JPEG 2000 file.");
     TDecoder decoder(file); // the header must be readable
     return 1;
 }
@@ -371,14 +371,14 @@ TReadResult TOpenJpegReader::ReadFrame(const std::filesystem::path& path,
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a JPEG 2000 file.");
+        file.Fail("Not a JPEG 2000 file.");
     CheckFrameIndex(path, request.frame, 1);
     TDecoder decoder(file);
     const opj_image_t& image = decoder.Image();
     const std::uint64_t fullWidth = image.x1 - image.x0;
     const std::uint64_t fullHeight = image.y1 - image.y0;
-    const int reduction = ReductionSteps(fullWidth, fullHeight, request.maxWidth,
-                                         request.maxHeight, decoder.MaxReduction());
+    const int reduction = ReductionSteps(fullWidth, fullHeight, request.maxWidth, request.maxHeight,
+                                         decoder.MaxReduction());
     decoder.Decode(reduction);
     TIEBitmap result;
     ToBitmap(decoder, result);

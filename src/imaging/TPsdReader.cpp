@@ -53,7 +53,7 @@ public:
     void Need(std::uint64_t bytes) const
     {
         if (bytes > m_file.Size() - m_at)
-            m_file.Fail("the Photoshop file is truncated.");
+            m_file.Fail("The Photoshop file is truncated.");
     }
 
 private:
@@ -109,7 +109,7 @@ THeader ReadHeader(const TLongTailFile& file, TCursor& in)
     in.Skip(4);
     const auto version = in.Read(2);
     if (version != 1 && version != 2)
-        file.Fail("unknown Photoshop file version.");
+        file.Fail("Unknown Photoshop file version.");
     h.big = version == 2;
     in.Skip(6);
     h.channels = static_cast<int>(in.Read(2));
@@ -118,13 +118,13 @@ THeader ReadHeader(const TLongTailFile& file, TCursor& in)
     h.depth = static_cast<int>(in.Read(2));
     h.mode = static_cast<int>(in.Read(2));
     if (h.channels < 1 || h.channels > 56)
-        file.Fail("the Photoshop file has an impossible channel count.");
+        file.Fail("The Photoshop file has an impossible channel count.");
     CheckFrameSize(file.Path(), h.width, h.height);
     const std::uint64_t colourData = in.Read(4);
     if (h.mode == kIndexed)
     {
         if (colourData < 768)
-            file.Fail("the Photoshop file has no colour table.");
+            file.Fail("The Photoshop file has no colour table.");
         const std::uint8_t* p = in.Take(768);
         h.palette.assign(p, p + 768);
         in.Skip(colourData - 768);
@@ -153,7 +153,7 @@ int BaseChannels(const TLongTailFile& file, const THeader& h)
     {
     case kBitmap:
         if (h.depth != 1)
-            file.Fail("a Photoshop bitmap must have 1 bit a pixel.");
+            file.Fail("A Photoshop bitmap must have 1 bit a pixel.");
         return 1;
     case kGrey:
     case kDuotone:
@@ -165,7 +165,7 @@ int BaseChannels(const TLongTailFile& file, const THeader& h)
     case kCmyk:
         return 4;
     default:
-        file.Fail("the Photoshop colour mode " + std::to_string(h.mode) + " is not supported.");
+        file.Fail("The Photoshop colour mode " + std::to_string(h.mode) + " is not supported.");
     }
 }
 
@@ -181,7 +181,7 @@ int TPsdReader::FrameCount(const std::filesystem::path& path) const
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a Photoshop file.");
+        file.Fail("Not a Photoshop file.");
     TCursor in(file);
     ReadHeader(file, in);
     return 1;
@@ -192,7 +192,7 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a Photoshop file.");
+        file.Fail("Not a Photoshop file.");
     CheckFrameIndex(path, request.frame, 1);
     TCursor in(file);
     const THeader h = ReadHeader(file, in);
@@ -201,7 +201,7 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
                   " bits a channel are not supported.");
     const int base = BaseChannels(file, h);
     if (h.channels < base)
-        file.Fail("the Photoshop file lacks colour channels.");
+        file.Fail("The Photoshop file lacks colour channels.");
     // A negative layer count says the first extra channel is the merged transparency.
     const bool hasAlpha = h.layerCount < 0 && h.channels > base && h.mode != kBitmap;
     const int used = base + (hasAlpha ? 1 : 0);
@@ -211,7 +211,7 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
     const std::size_t rowBytes = (width * static_cast<std::size_t>(h.depth) + 7) / 8;
     const auto compression = in.Read(2);
     if (compression != 0 && compression != 1)
-        file.Fail("the Photoshop composite uses an unsupported compression.");
+        file.Fail("The Photoshop composite uses an unsupported compression.");
 
     // The used channels, unpacked: rowBytes a row.
     std::vector<std::vector<std::uint8_t>> planes(static_cast<std::size_t>(used));
@@ -241,7 +241,7 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
                 const std::uint32_t n = counts[static_cast<std::size_t>(c) * height + y];
                 const std::uint8_t* packed = in.Take(n);
                 if (!UnpackRow(packed, n, plane.data() + y * rowBytes, rowBytes))
-                    file.Fail("the Photoshop composite is damaged.");
+                    file.Fail("The Photoshop composite is damaged.");
             }
         }
     }
@@ -262,9 +262,8 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
         return {w, hgt};
     }
     const std::size_t step = h.depth == 16 ? 2 : 1; // the high byte of 16-bit samples
-    auto sample = [&](int c, std::size_t x, std::size_t y) {
-        return planes[static_cast<std::size_t>(c)][y * rowBytes + x * step];
-    };
+    auto sample = [&](int c, std::size_t x, std::size_t y)
+    { return planes[static_cast<std::size_t>(c)][y * rowBytes + x * step]; };
     TIEBitmap result(w, hgt, TPixelFormat::Rgb24);
     if (hasAlpha)
         result.AddAlphaChannel();

@@ -77,12 +77,14 @@ private:
 bool StartsWithMaker(std::string_view make)
 {
     static constexpr std::string_view kMakers[] = {
-        "Canon",   "NIKON", "SONY",   "PENTAX",  "RICOH",   "Kodak",  "KODAK",   "EASTMAN KODAK",
-        "SAMSUNG", "Leaf",  "Phase One", "Hasselblad", "Mamiya", "SEIKO EPSON", "EPSON",
-        "OLYMPUS", "Panasonic", "LEICA", "Leica", "FUJIFILM", "SIGMA", "Minolta", "KONICA MINOLTA",
+        "Canon",  "NIKON",         "SONY",    "PENTAX",  "RICOH",          "Kodak",
+        "KODAK",  "EASTMAN KODAK", "SAMSUNG", "Leaf",    "Phase One",      "Hasselblad",
+        "Mamiya", "SEIKO EPSON",   "EPSON",   "OLYMPUS", "Panasonic",      "LEICA",
+        "Leica",  "FUJIFILM",      "SIGMA",   "Minolta", "KONICA MINOLTA",
     };
     return std::any_of(std::begin(kMakers), std::end(kMakers),
-                       [&](std::string_view maker) { return make.substr(0, maker.size()) == maker; });
+                       [&](std::string_view maker)
+                       { return make.substr(0, maker.size()) == maker; });
 }
 
 bool IsStandardTiffCompression(std::uint32_t c)
@@ -100,44 +102,44 @@ bool IsRawInTiff(THead h)
     const TTiffHead tiff(h);
     bool dng = false, subPictures = false, reduced = false, rawCompression = false;
     std::string_view make;
-    tiff.ForEachEntry([&](std::uint32_t tag, std::uint32_t type, std::uint32_t count,
-                          std::size_t valueAt) {
-        switch (tag)
+    tiff.ForEachEntry(
+        [&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::size_t valueAt)
         {
-        case 0xC612: // DNGVersion
-            dng = true;
-            break;
-        case 0x014A: // SubIFDs
-            subPictures = true;
-            break;
-        case 0x00FE: // NewSubfileType
-            reduced = type == 4 && count == 1 && (tiff.U32(valueAt) & 1u) != 0;
-            break;
-        case 0x0103: // Compression
-            if (type == 3 && count == 1)
-                rawCompression = !IsStandardTiffCompression(tiff.U16(valueAt));
-            break;
-        case 0x010F: // Make
-            if (type == 2)
-                make = tiff.Text(count, valueAt);
-            break;
-        default:
-            break;
-        }
-    });
+            switch (tag)
+            {
+            case 0xC612: // DNGVersion
+                dng = true;
+                break;
+            case 0x014A: // SubIFDs
+                subPictures = true;
+                break;
+            case 0x00FE: // NewSubfileType
+                reduced = type == 4 && count == 1 && (tiff.U32(valueAt) & 1u) != 0;
+                break;
+            case 0x0103: // Compression
+                if (type == 3 && count == 1)
+                    rawCompression = !IsStandardTiffCompression(tiff.U16(valueAt));
+                break;
+            case 0x010F: // Make
+                if (type == 2)
+                    make = tiff.Text(count, valueAt);
+                break;
+            default:
+                break;
+            }
+        });
     return dng || (StartsWithMaker(make) && (subPictures || reduced || rawCompression));
 }
 
 bool IsRaw(THead h)
 {
-    return IsRawInTiff(h) ||
-           (At(h, 0, "II") && At(h, 6, "HEAPCCDR")) ||          // Canon CRW
-           (At(h, 4, "ftypcrx ")) ||                            // Canon CR3
-           At(h, 0, "FUJIFILMCCD-RAW") ||                       // Fujifilm RAF
-           At(h, 0, "FOVb") ||                                  // Sigma X3F
-           At(h, 0, std::string_view("\0MRM", 4)) ||            // Minolta MRW
-           At(h, 0, "IIRO") || At(h, 0, "IIRS") || At(h, 0, "MMOR") || // Olympus ORF
-           At(h, 0, std::string_view("IIU\0", 4));              // Panasonic and Leica RW2/RWL
+    return IsRawInTiff(h) || (At(h, 0, "II") && At(h, 6, "HEAPCCDR")) || // Canon CRW
+           (At(h, 4, "ftypcrx ")) ||                                     // Canon CR3
+           At(h, 0, "FUJIFILMCCD-RAW") ||                                // Fujifilm RAF
+           At(h, 0, "FOVb") ||                                           // Sigma X3F
+           At(h, 0, std::string_view("\0MRM", 4)) ||                     // Minolta MRW
+           At(h, 0, "IIRO") || At(h, 0, "IIRS") || At(h, 0, "MMOR") ||   // Olympus ORF
+           At(h, 0, std::string_view("IIU\0", 4)); // Panasonic and Leica RW2/RWL
 }
 
 // LibRaw reports through callbacks that print by default; these stay silent and remember.
@@ -162,7 +164,8 @@ struct TMemImageDeleter
 class TRawSession
 {
 public:
-    explicit TRawSession(const TLongTailFile& file) : m_file(file), m_raw(std::make_unique<LibRaw>())
+    explicit TRawSession(const TLongTailFile& file)
+        : m_file(file), m_raw(std::make_unique<LibRaw>())
     {
         m_raw->set_memerror_handler(QuietMemoryError, &m_error);
         m_raw->set_dataerror_handler(QuietDataError, &m_error);
@@ -194,8 +197,7 @@ public:
             m_raw->dcraw_make_mem_image(&error));
         Check(error, "cannot deliver the picture");
         if (!image || image->type != LIBRAW_IMAGE_BITMAP || image->bits != 8 ||
-            (image->colors != 1 && image->colors != 3) || image->width == 0 ||
-            image->height == 0)
+            (image->colors != 1 && image->colors != 3) || image->width == 0 || image->height == 0)
             m_file.Fail("LibRaw delivered no usable pixels.");
         if (!m_error.empty())
             m_file.Fail("LibRaw: " + m_error + ".");
@@ -204,8 +206,8 @@ public:
         TIEBitmap result(width, height, TPixelFormat::Rgb24);
         for (int y = 0; y < height; ++y)
         {
-            const std::uint8_t* src =
-                image->data + static_cast<std::size_t>(y) * width * static_cast<std::size_t>(colours);
+            const std::uint8_t* src = image->data + static_cast<std::size_t>(y) * width *
+                                                        static_cast<std::size_t>(colours);
             std::uint8_t* row = result.ScanLine(y);
             for (int x = 0; x < width; ++x, src += colours)
             {
@@ -244,7 +246,7 @@ int TRawReader::FrameCount(const std::filesystem::path& path) const
 {
     const TLongTailFile file(path);
     if (!IsRaw(file.Head()))
-        file.Fail("not a camera raw file.");
+        file.Fail("Not a camera raw file.");
     TRawSession session(file);
     return 1;
 }
@@ -254,7 +256,7 @@ TReadResult TRawReader::ReadFrame(const std::filesystem::path& path, const TRead
 {
     const TLongTailFile file(path);
     if (!IsRaw(file.Head()))
-        file.Fail("not a camera raw file.");
+        file.Fail("Not a camera raw file.");
     CheckFrameIndex(path, request.frame, 1);
     TRawSession session(file);
     const int fullWidth = session.UprightWidth();

@@ -39,13 +39,13 @@ public:
                        static_cast<std::uint64_t>(std::max(features.height, 0)));
         m_demux.reset(WebPDemux(&m_data));
         if (!m_demux)
-            file.Fail("the WebP file is damaged or truncated.");
+            file.Fail("The WebP file is damaged or truncated.");
         m_width = WebPDemuxGetI(m_demux.get(), WEBP_FF_CANVAS_WIDTH);
         m_height = WebPDemuxGetI(m_demux.get(), WEBP_FF_CANVAS_HEIGHT);
         CheckFrameSize(file.Path(), m_width, m_height);
         const std::uint32_t frames = WebPDemuxGetI(m_demux.get(), WEBP_FF_FRAME_COUNT);
         if (frames == 0)
-            file.Fail("the WebP file holds no frame.");
+            file.Fail("The WebP file holds no frame.");
         // Frames beyond the budget are neither counted nor read.
         m_frames = static_cast<int>(std::min<std::uint32_t>(frames, kMaxFrames));
     }
@@ -137,7 +137,7 @@ int TWebpReader::FrameCount(const std::filesystem::path& path) const
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a WebP file.");
+        file.Fail("Not a WebP file.");
     return TWebpFile(file).Frames();
 }
 
@@ -146,7 +146,7 @@ TReadResult TWebpReader::ReadFrame(const std::filesystem::path& path, const TRea
 {
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
-        file.Fail("not a WebP file.");
+        file.Fail("Not a WebP file.");
     const TWebpFile webp(file);
     CheckFrameIndex(path, request.frame, webp.Frames());
     TIEBitmap result;

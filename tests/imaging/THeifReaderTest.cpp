@@ -146,17 +146,20 @@ void PrintTo(const TBadCase& c, std::ostream* os)
 
 const TBadCase kBadCases[] = {
     {"truncated-to-half",
-     [](std::vector<std::uint8_t> b) {
+     [](std::vector<std::uint8_t> b)
+     {
          b.resize(b.size() / 2);
          return b;
      }},
     {"truncated-to-the-brand",
-     [](std::vector<std::uint8_t> b) {
+     [](std::vector<std::uint8_t> b)
+     {
          b.resize(32);
          return b;
      }},
     {"coded-data-destroyed",
-     [](std::vector<std::uint8_t> b) {
+     [](std::vector<std::uint8_t> b)
+     {
          // The coded picture sits at the end of the file (mdat).
          for (std::size_t i = b.size() - b.size() / 3; i < b.size(); ++i)
              b[i] = static_cast<std::uint8_t>(i * 131);

@@ -23,23 +23,24 @@ TEST(MakeLongTailReaders, EachFormatIdBelongsToExactlyOneReader)
     for (const auto& reader : MakeLongTailReaders())
         for (const int id : reader->FormatIds())
         {
-            EXPECT_FALSE(owners.count(id)) << "id " << id << " claimed by " << owners[id]
-                                           << " and " << reader->Name();
+            EXPECT_FALSE(owners.count(id))
+                << "id " << id << " claimed by " << owners[id] << " and " << reader->Name();
             owners[id] = reader->Name();
         }
     // GIF, PCX, BMP, ICO, CUR, Targa, PNM, JP2, J2K, WBMP, DCX, raw, PSD, DICOM, HEIF, WebP.
     const std::map<int, std::string> expected = {
-        {2, "GraphicsMagick"}, {4, "GraphicsMagick"}, {5, "GraphicsMagick"},
-        {6, "GraphicsMagick"}, {7, "GraphicsMagick"}, {11, "GraphicsMagick"},
-        {12, "GraphicsMagick"}, {13, "OpenJPEG"}, {14, "OpenJPEG"},
+        {2, "GraphicsMagick"},  {4, "GraphicsMagick"},  {5, "GraphicsMagick"},
+        {6, "GraphicsMagick"},  {7, "GraphicsMagick"},  {11, "GraphicsMagick"},
+        {12, "GraphicsMagick"}, {13, "OpenJPEG"},       {14, "OpenJPEG"},
         {16, "GraphicsMagick"}, {19, "GraphicsMagick"}, {20, "LibRaw"},
-        {24, "Photoshop"}, {28, "GraphicsMagick"}, {33, "libheif"},
+        {24, "Photoshop"},      {28, "GraphicsMagick"}, {33, "libheif"},
         {34, "libwebp"},
     };
     EXPECT_EQ(owners, expected);
 }
 
-// ---- the first bytes of each format reach exactly one reader -------------------------------------
+// ---- the first bytes of each format reach exactly one reader
+// -------------------------------------
 
 struct TClaimCase
 {
@@ -138,15 +139,30 @@ const TClaimCase kClaimCases[] = {
     {"jp2", Jp2(), 0, "OpenJPEG"},
     {"j2k", {0xFF, 0x4F, 0xFF, 0x51, 0, 41}, 0, "OpenJPEG"},
     {"webp", Bytes(std::string_view("RIFF\x40\0\0\0WEBPVP8L", 16), 64), 0, "libwebp"},
-    {"heic", Bytes(std::string_view("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), 64), 0, "libheif"},
-    {"cr3", Bytes(std::string_view("\0\0\0\x18" "ftypcrx \0\0\0\0crx isom", 24), 64), 0, "LibRaw"},
+    {"heic",
+     Bytes(std::string_view("\0\0\0\x18"
+                            "ftypheic\0\0\0\0mif1heic",
+                            24),
+           64),
+     0, "libheif"},
+    {"cr3",
+     Bytes(std::string_view("\0\0\0\x18"
+                            "ftypcrx \0\0\0\0crx isom",
+                            24),
+           64),
+     0, "LibRaw"},
     {"raf", Bytes("FUJIFILMCCD-RAW 0201", 64), 0, "LibRaw"},
     {"cr2", Bytes(std::string_view("II*\0\x10\0\0\0CR\x02\0", 12), 64), 0, "LibRaw"},
     // The main readers' formats and the unknown reach none of these readers.
     {"plain-tiff", Bytes(std::string_view("II*\0\x08\0\0\0\0\0", 10), 64), 0, nullptr},
     {"jpeg", Bytes("\xFF\xD8\xFF\xE0", 64), 0, nullptr},
     {"png", Bytes("\x89PNG\r\n\x1A\n", 64), 0, nullptr},
-    {"mp4", Bytes(std::string_view("\0\0\0\x18" "ftypisom\0\0\0\0isommp41", 24), 64), 0, nullptr},
+    {"mp4",
+     Bytes(std::string_view("\0\0\0\x18"
+                            "ftypisom\0\0\0\0isommp41",
+                            24),
+           64),
+     0, nullptr},
     {"zeros", std::vector<std::uint8_t>(64, 0), 0, nullptr},
     {"text", Bytes("Just a few words in a text file.\n"), 0, nullptr},
 };

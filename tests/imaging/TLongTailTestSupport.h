@@ -69,7 +69,8 @@ inline void PutText(std::vector<std::uint8_t>& out, const std::string& text)
 // The first bytes of a file as a reader's Sniff sees them.
 inline std::vector<std::uint8_t> HeadOf(const std::vector<std::uint8_t>& bytes)
 {
-    return {bytes.begin(), bytes.begin() + static_cast<long>(std::min<std::size_t>(4096, bytes.size()))};
+    return {bytes.begin(),
+            bytes.begin() + static_cast<long>(std::min<std::size_t>(4096, bytes.size()))};
 }
 
 // Test-case name for a table row: the row's name with '-' and '.' turned into '_'.

@@ -91,9 +91,9 @@ void WriteWithMagick(const std::filesystem::path& path, const char* coder,
     Image* list = nullptr;
     for (const TFrameSpec& frame : frames)
     {
-        Image* image = ConstituteImage(frame.picture.width, frame.picture.height,
-                                       withAlpha ? "RGBA" : "RGBA", CharPixel,
-                                       frame.picture.rgba.data(), &exception);
+        Image* image =
+            ConstituteImage(frame.picture.width, frame.picture.height, withAlpha ? "RGBA" : "RGBA",
+                            CharPixel, frame.picture.rgba.data(), &exception);
         ASSERT_NE(image, nullptr) << exception.reason;
         image->matte = withAlpha ? MagickTrue : MagickFalse;
         image->page.x = frame.x;
@@ -341,30 +341,36 @@ TEST_P(MagickAnimation, FrameShowsTheComposedScreen)
 }
 
 const TAnimationCase kAnimationCases[] = {
-    {"first-frame", NoneDispose, 0, "rrrr"
-                                    "rrrr"
-                                    "rrrr"
-                                    "rrrr"},
-    {"square-drawn-over-red", BackgroundDispose, 1, "rrrr"
-                                                    "rggr"
-                                                    "rggr"
-                                                    "rrrr"},
-    {"square-kept", NoneDispose, 2, "brrr"
-                                    "rggr"
-                                    "rggr"
-                                    "rrrr"},
-    {"square-cleared-to-transparent", BackgroundDispose, 2, "brrr"
-                                                            "r..r"
-                                                            "r..r"
-                                                            "rrrr"},
-    {"square-restored-to-previous", PreviousDispose, 2, "brrr"
-                                                        "rrrr"
-                                                        "rrrr"
-                                                        "rrrr"},
-    {"transparent-pixel-changes-nothing", BackgroundDispose, 3, "brrr"
-                                                                "r..r"
-                                                                "r..r"
-                                                                "rrrr"},
+    {"first-frame", NoneDispose, 0,
+     "rrrr"
+     "rrrr"
+     "rrrr"
+     "rrrr"},
+    {"square-drawn-over-red", BackgroundDispose, 1,
+     "rrrr"
+     "rggr"
+     "rggr"
+     "rrrr"},
+    {"square-kept", NoneDispose, 2,
+     "brrr"
+     "rggr"
+     "rggr"
+     "rrrr"},
+    {"square-cleared-to-transparent", BackgroundDispose, 2,
+     "brrr"
+     "r..r"
+     "r..r"
+     "rrrr"},
+    {"square-restored-to-previous", PreviousDispose, 2,
+     "brrr"
+     "rrrr"
+     "rrrr"
+     "rrrr"},
+    {"transparent-pixel-changes-nothing", BackgroundDispose, 3,
+     "brrr"
+     "r..r"
+     "r..r"
+     "rrrr"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnimationCases),
@@ -420,7 +426,8 @@ std::vector<std::uint8_t> IconBitmap(int size, TRgb colour, bool transparentCorn
     return out;
 }
 
-std::vector<std::uint8_t> IconFile(unsigned type, const std::vector<std::vector<std::uint8_t>>& images,
+std::vector<std::uint8_t> IconFile(unsigned type,
+                                   const std::vector<std::vector<std::uint8_t>>& images,
                                    const std::vector<int>& sizes)
 {
     std::vector<std::uint8_t> out;
@@ -463,9 +470,9 @@ TEST_P(MagickIcon, EveryImageIsOneFrame)
 {
     TTempDir dir;
     const auto path = dir / (std::string("several.") + GetParam().name);
-    WriteFileBytes(path, IconFile(GetParam().type,
-                                  {IconBitmap(4, kRed, false), IconBitmap(8, kBlue, true)},
-                                  {4, 8}));
+    WriteFileBytes(path,
+                   IconFile(GetParam().type,
+                            {IconBitmap(4, kRed, false), IconBitmap(8, kBlue, true)}, {4, 8}));
     ASSERT_TRUE(SniffFile(path));
     EXPECT_EQ(TMagickReader().FrameCount(path), 2);
     const TIEBitmap first = Read(path, 0);
@@ -509,7 +516,8 @@ std::vector<std::uint8_t> DicomFile(bool explicitTypes,
     std::vector<std::uint8_t> out(128, 0);
     longtailtest::PutText(out, "DICM");
     auto element = [&out, explicitTypes](unsigned group, unsigned item, const char* vr,
-                                         const std::vector<std::uint8_t>& value) {
+                                         const std::vector<std::uint8_t>& value)
+    {
         PutLe16(out, group);
         PutLe16(out, item);
         if (!explicitTypes && group != 0x0002)
@@ -530,8 +538,10 @@ std::vector<std::uint8_t> DicomFile(bool explicitTypes,
         out.insert(out.end(), value.begin(), value.end());
     };
     auto text = [](const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
-    auto us = [](unsigned v) {
-        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    auto us = [](unsigned v)
+    {
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(v),
+                                         static_cast<std::uint8_t>(v >> 8)};
     };
     const std::string syntax = explicitTypes ? std::string("1.2.840.10008.1.2.1\0", 20)
                                              : std::string("1.2.840.10008.1.2\0", 18);
@@ -600,9 +610,11 @@ TEST_P(MagickDicom, FramesAreFrames)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickDicom, testing::Bool(), [](const auto& testInfo) {
-    return std::string(testInfo.param ? "explicit_value_types" : "implicit_value_types");
-});
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickDicom, testing::Bool(),
+                         [](const auto& testInfo) {
+                             return std::string(testInfo.param ? "explicit_value_types"
+                                                               : "implicit_value_types");
+                         });
 
 // ---- the content decides, not the name -------------------------------------------------------
 
@@ -769,10 +781,10 @@ std::filesystem::path HugeGifScreen(const TTempDir& dir)
     longtailtest::PutText(out, "GIF89a");
     PutLe16(out, 65535);
     PutLe16(out, 65535);
-    out.insert(out.end(), {0x80, 0, 0});                   // global table of 2 colours
-    out.insert(out.end(), {0, 0, 0, 255, 255, 255});       // the two colours
+    out.insert(out.end(), {0x80, 0, 0});                      // global table of 2 colours
+    out.insert(out.end(), {0, 0, 0, 255, 255, 255});          // the two colours
     out.insert(out.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0}); // 1 x 1 frame at 0,0
-    out.insert(out.end(), {2, 2, 0x4C, 0x01, 0, 0x3B});    // LZW data and trailer
+    out.insert(out.end(), {2, 2, 0x4C, 0x01, 0, 0x3B});       // LZW data and trailer
     WriteFileBytes(dir / "huge-screen.gif", out);
     return dir / "huge-screen.gif";
 }
@@ -797,14 +809,18 @@ std::filesystem::path CorruptHeader(const TTempDir& dir)
 }
 
 const TBadCase kBadCases[] = {
-    {"zero-byte", [](const TTempDir& d) {
+    {"zero-byte",
+     [](const TTempDir& d)
+     {
          WriteFileBytes(d / "empty.gif", {});
          return d / "empty.gif";
      }},
     {"missing", [](const TTempDir& d) { return d / "missing.bmp"; }},
     {"folder", [](const TTempDir& d) { return d.Path(); }},
     {"fifo", Fifo},
-    {"not-a-picture", [](const TTempDir& d) {
+    {"not-a-picture",
+     [](const TTempDir& d)
+     {
          testsupport::WriteFileText(d / "notes.gif", "just some words, no picture at all\n");
          return d / "notes.gif";
      }},
@@ -819,14 +835,20 @@ const TBadCase kBadCases[] = {
     {"huge-gif-screen", HugeGifScreen},
     {"huge-targa-header", HugeRleTarga},
     {"huge-pcx-header", HugePcx},
-    {"frame-beyond-the-last", [](const TTempDir& d) {
+    {"frame-beyond-the-last",
+     [](const TTempDir& d)
+     {
          WriteWithMagick(d / "two.gif", "GIF", {{Filled(2, 2, kRed)}, {Filled(2, 2, kBlue)}});
          return d / "two.gif";
-     }, 2},
-    {"negative-frame", [](const TTempDir& d) {
+     },
+     2},
+    {"negative-frame",
+     [](const TTempDir& d)
+     {
          WriteWithMagick(d / "one.bmp", "BMP", {{Filled(2, 2, kRed)}});
          return d / "one.bmp";
-     }, -1},
+     },
+     -1},
 };
 
 class MagickBadInput : public testing::TestWithParam<TBadCase>

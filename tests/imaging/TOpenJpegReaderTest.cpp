@@ -64,8 +64,8 @@ void WriteJ2k(const std::filesystem::path& path, const TJ2kPicture& picture, boo
     for (OPJ_UINT32 c = 0; c < count; ++c)
     {
         opj_image_comp_t& comp = image->comps[c];
-        comp.alpha = (count == 2 && c == 1) || (count == 4 && c == 3 &&
-                                                 picture.colourSpace != OPJ_CLRSPC_CMYK);
+        comp.alpha = (count == 2 && c == 1) ||
+                     (count == 4 && c == 3 && picture.colourSpace != OPJ_CLRSPC_CMYK);
         if (picture.colourSpace == OPJ_CLRSPC_CMYK)
             image->color_space = OPJ_CLRSPC_SRGB; // the writer knows no CMYK box
         for (OPJ_UINT32 y = 0; y < comp.h; ++y)
@@ -145,11 +145,11 @@ TEST_P(OpenJpegContainer, RgbKeepsEveryPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(TOpenJpegReader, OpenJpegContainer, testing::Bool(),
-                         [](const auto& testInfo) {
-                             return std::string(testInfo.param ? "jp2" : "codestream");
-                         });
+                         [](const auto& testInfo)
+                         { return std::string(testInfo.param ? "jp2" : "codestream"); });
 
-// ---- colour layouts ------------------------------------------------------------------------------
+// ---- colour layouts
+// ------------------------------------------------------------------------------
 
 struct TLayoutCase
 {
@@ -184,24 +184,60 @@ std::function<int(int, int)> At10(int v, int w)
 }
 
 const TLayoutCase kLayoutCases[] = {
-    {"grey", Components(8, OPJ_CLRSPC_GRAY, {At10(77, 0)}), TPixelFormat::Rgb24, {77, 77, 77},
-     255, 0},
-    {"grey-16-bit", Components(16, OPJ_CLRSPC_GRAY, {At10(0xAB12, 0)}), TPixelFormat::Rgb24,
-     {0xAB, 0xAB, 0xAB}, 255, 0},
-    {"grey-4-bit", Components(4, OPJ_CLRSPC_GRAY, {At10(15, 0)}), TPixelFormat::Rgb24,
-     {255, 255, 255}, 255, 0},
-    {"grey-with-alpha", Components(8, OPJ_CLRSPC_GRAY, {Flat(90), At10(40, 255)}),
-     TPixelFormat::Rgb24, {90, 90, 90}, 40, 0},
-    {"rgba", Components(8, OPJ_CLRSPC_SRGB, {Flat(10), Flat(20), Flat(30), At10(0, 255)}),
-     TPixelFormat::Rgb24, {10, 20, 30}, 0, 0},
-    {"rgba-all-opaque", Components(8, OPJ_CLRSPC_SRGB, {Flat(10), Flat(20), Flat(30), Flat(255)}),
-     TPixelFormat::Rgb24, {10, 20, 30}, 255, 0},
-    {"ycc-red", Components(8, OPJ_CLRSPC_SYCC, {Flat(76), Flat(85), Flat(255)}),
-     TPixelFormat::Rgb24, {255, 0, 0}, 255, 2},
-    {"ycc-subsampled-green", Components(8, OPJ_CLRSPC_SYCC, {Flat(150), Flat(44), Flat(21)}, 2),
-     TPixelFormat::Rgb24, {0, 255, 0}, 255, 2},
-    {"cmyk", Components(8, OPJ_CLRSPC_CMYK, {Flat(255), Flat(0), Flat(0), Flat(0)}),
-     TPixelFormat::Rgb24, {0, 255, 255}, 255, 0},
+    {"grey",
+     Components(8, OPJ_CLRSPC_GRAY, {At10(77, 0)}),
+     TPixelFormat::Rgb24,
+     {77, 77, 77},
+     255,
+     0},
+    {"grey-16-bit",
+     Components(16, OPJ_CLRSPC_GRAY, {At10(0xAB12, 0)}),
+     TPixelFormat::Rgb24,
+     {0xAB, 0xAB, 0xAB},
+     255,
+     0},
+    {"grey-4-bit",
+     Components(4, OPJ_CLRSPC_GRAY, {At10(15, 0)}),
+     TPixelFormat::Rgb24,
+     {255, 255, 255},
+     255,
+     0},
+    {"grey-with-alpha",
+     Components(8, OPJ_CLRSPC_GRAY, {Flat(90), At10(40, 255)}),
+     TPixelFormat::Rgb24,
+     {90, 90, 90},
+     40,
+     0},
+    {"rgba",
+     Components(8, OPJ_CLRSPC_SRGB, {Flat(10), Flat(20), Flat(30), At10(0, 255)}),
+     TPixelFormat::Rgb24,
+     {10, 20, 30},
+     0,
+     0},
+    {"rgba-all-opaque",
+     Components(8, OPJ_CLRSPC_SRGB, {Flat(10), Flat(20), Flat(30), Flat(255)}),
+     TPixelFormat::Rgb24,
+     {10, 20, 30},
+     255,
+     0},
+    {"ycc-red",
+     Components(8, OPJ_CLRSPC_SYCC, {Flat(76), Flat(85), Flat(255)}),
+     TPixelFormat::Rgb24,
+     {255, 0, 0},
+     255,
+     2},
+    {"ycc-subsampled-green",
+     Components(8, OPJ_CLRSPC_SYCC, {Flat(150), Flat(44), Flat(21)}, 2),
+     TPixelFormat::Rgb24,
+     {0, 255, 0},
+     255,
+     2},
+    {"cmyk",
+     Components(8, OPJ_CLRSPC_CMYK, {Flat(255), Flat(0), Flat(0), Flat(0)}),
+     TPixelFormat::Rgb24,
+     {0, 255, 255},
+     255,
+     0},
     {"one-bit", Components(1, OPJ_CLRSPC_GRAY, {At10(1, 0)}), TPixelFormat::Bit1, {}, 255, 0},
 };
 
@@ -243,8 +279,7 @@ TEST_P(OpenJpegLayout, DecodesToTheExpectedPixel)
         return;
     }
     EXPECT_TRUE(longtailtest::Near(RgbAt(bitmap, 1, 0), c.pixel10, c.tolerance))
-        << RgbAt(bitmap, 1, 0)[0] << " " << RgbAt(bitmap, 1, 0)[1] << " "
-        << RgbAt(bitmap, 1, 0)[2];
+        << RgbAt(bitmap, 1, 0)[0] << " " << RgbAt(bitmap, 1, 0)[1] << " " << RgbAt(bitmap, 1, 0)[2];
     EXPECT_EQ(bitmap.HasAlphaChannel(), c.alpha10 != 255);
     EXPECT_EQ(AlphaAt(bitmap, 1, 0), c.alpha10);
     EXPECT_EQ(AlphaAt(bitmap, 2, 2), 255);
@@ -346,20 +381,26 @@ std::vector<std::uint8_t> Encoded(const TTempDir& dir, bool jp2)
 
 const TBadCase kBadCases[] = {
     {"truncated-code-stream",
-     [](const TTempDir& d) {
+     [](const TTempDir& d)
+     {
          auto bytes = Encoded(d, false);
          bytes.resize(bytes.size() * 2 / 3);
          return bytes;
      }},
     {"truncated-jp2",
-     [](const TTempDir& d) {
+     [](const TTempDir& d)
+     {
          auto bytes = Encoded(d, true);
          bytes.resize(bytes.size() / 2);
          return bytes;
      }},
-    {"signature-only", [](const TTempDir&) { return std::vector<std::uint8_t>{0xFF, 0x4F, 0xFF, 0x51}; }},
-    {"garbage-after-signature",
+    {"signature-only",
      [](const TTempDir&) {
+         return std::vector<std::uint8_t>{0xFF, 0x4F, 0xFF, 0x51};
+     }},
+    {"garbage-after-signature",
+     [](const TTempDir&)
+     {
          std::vector<std::uint8_t> bytes = {0xFF, 0x4F, 0xFF, 0x51};
          for (int i = 0; i < 300; ++i)
              bytes.push_back(static_cast<std::uint8_t>(i * 37));

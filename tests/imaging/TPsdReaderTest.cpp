@@ -82,7 +82,8 @@ std::vector<std::uint8_t> BuildPsd(const TPsdSpec& s)
     out.insert(out.end(), s.colourData.begin(), s.colourData.end());
     PutBe32(out, 0); // no image resources
     const bool big = s.version == 2;
-    auto putLength = [&](std::uint64_t v) {
+    auto putLength = [&](std::uint64_t v)
+    {
         if (big)
             PutBe32(out, static_cast<std::uint32_t>(v >> 32));
         PutBe32(out, static_cast<std::uint32_t>(v));
@@ -137,7 +138,8 @@ std::vector<std::vector<std::uint8_t>> RgbChannels()
     return {{200, 200, 200, 1, 2, 3}, {10, 20, 30, 40, 50, 60}, {99, 98, 97, 96, 95, 94}};
 }
 
-// ---- colour modes ---------------------------------------------------------------------------------
+// ---- colour modes
+// ---------------------------------------------------------------------------------
 
 struct TModeCase
 {
@@ -169,9 +171,9 @@ TPsdSpec Indexed()
 {
     TPsdSpec s = Spec(2, 8, {{0, 1, 2, 2, 1, 0}});
     s.colourData.assign(768, 0);
-    s.colourData[1] = 255;             // entry 1 red
-    s.colourData[256 + 2] = 255;       // entry 2 green
-    s.colourData[512 + 0] = 17;        // entry 0 a little blue
+    s.colourData[1] = 255;       // entry 1 red
+    s.colourData[256 + 2] = 255; // entry 2 green
+    s.colourData[512 + 0] = 17;  // entry 0 a little blue
     return s;
 }
 
@@ -190,20 +192,24 @@ const TModeCase kModeCases[] = {
     {"grey", Spec(1, 8, {{0, 50, 100, 150, 200, 250}}), {0, 0, 0}, {250, 250, 250}, 255},
     {"indexed", Indexed(), {0, 0, 17}, {0, 0, 17}, 255},
     {"cmyk-inverted-ink",
-     Spec(4, 8, {{255, 0, 0, 0, 0, 0}, {255, 0, 0, 0, 0, 255}, {255, 0, 0, 0, 0, 255},
-                 {255, 0, 0, 0, 0, 128}}),
+     Spec(4, 8,
+          {{255, 0, 0, 0, 0, 0},
+           {255, 0, 0, 0, 0, 255},
+           {255, 0, 0, 0, 0, 255},
+           {255, 0, 0, 0, 0, 128}}),
      {255, 255, 255},
      {0, 128, 128},
      255},
     {"merged-transparency",
-     Spec(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {255, 255, 255, 255, 255, 7}},
+     Spec(3, 8,
+          {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {255, 255, 255, 255, 255, 7}},
           true, -1),
      {200, 10, 99},
      {3, 60, 94},
      7},
     {"extra-channel-without-transparency",
-     Spec(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {0, 0, 0, 0, 0, 0}},
-          false, 1),
+     Spec(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {0, 0, 0, 0, 0, 0}}, false,
+          1),
      {200, 10, 99},
      {3, 60, 94},
      255},
@@ -259,7 +265,8 @@ TEST(TPsdReader, SniffsBySignatureOnly)
     EXPECT_FALSE(TPsdReader().Sniff(text, text.size()));
 }
 
-// ---- bad input ------------------------------------------------------------------------------------
+// ---- bad input
+// ------------------------------------------------------------------------------------
 
 struct TBadCase
 {

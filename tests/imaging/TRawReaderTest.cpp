@@ -205,7 +205,8 @@ TEST(TRawReader, SmallReadDevelopsAtHalfSizeAndReportsTheFullSize)
     EXPECT_EQ(Read(dir / "shot.dng", nullptr, 17, 13).Width(), 32);
 }
 
-// ---- signatures -----------------------------------------------------------------------------------
+// ---- signatures
+// -----------------------------------------------------------------------------------
 
 struct TSniffCase
 {
@@ -256,7 +257,11 @@ std::vector<std::uint8_t> TiffHead(const std::string& make,
 const TSniffCase kSniffCases[] = {
     {"canon-cr2", Text(std::string("II*\0\x10\0\0\0CR\x02\0", 12)), true},
     {"canon-crw", Text(std::string("II\x1a\0\0\0HEAPCCDR", 14)), true},
-    {"canon-cr3", Text(std::string("\0\0\0\x18" "ftypcrx ", 12)), true},
+    {"canon-cr3",
+     Text(std::string("\0\0\0\x18"
+                      "ftypcrx ",
+                      12)),
+     true},
     {"fujifilm-raf", Text("FUJIFILMCCD-RAW 0201"), true},
     {"sigma-x3f", Text("FOVb"), true},
     {"minolta-mrw", Text(std::string("\0MRM", 4)), true},
@@ -268,7 +273,11 @@ const TSniffCase kSniffCases[] = {
     {"dng-version-tag", TiffHead("Anyone", {{0xC612, 1, 0x00000401}}), true},
     {"plain-tiff", TiffHead("Scanner Inc", {{0x0103, 3, 5}}), false},
     {"nikon-plain-tiff", TiffHead("NIKON CORPORATION", {{0x0103, 3, 1}}), false},
-    {"mp4-video", Text(std::string("\0\0\0\x18" "ftypisom", 12)), false},
+    {"mp4-video",
+     Text(std::string("\0\0\0\x18"
+                      "ftypisom",
+                      12)),
+     false},
     {"jpeg", Text("\xFF\xD8\xFF\xE1"), false},
 };
 
@@ -285,7 +294,8 @@ TEST_P(RawSniff, KnowsRawFilesByContent)
 INSTANTIATE_TEST_SUITE_P(TRawReader, RawSniff, testing::ValuesIn(kSniffCases),
                          longtailtest::TCaseName());
 
-// ---- bad input ------------------------------------------------------------------------------------
+// ---- bad input
+// ------------------------------------------------------------------------------------
 
 struct TBadCase
 {
@@ -305,19 +315,22 @@ std::vector<std::uint8_t> GoodDng(const TTempDir& dir)
 
 const TBadCase kBadCases[] = {
     {"dng-cut-inside-the-pixels",
-     [](const TTempDir& d) {
+     [](const TTempDir& d)
+     {
          auto b = GoodDng(d);
          b.resize(b.size() / 2);
          return b;
      }},
     {"dng-cut-inside-the-directory",
-     [](const TTempDir& d) {
+     [](const TTempDir& d)
+     {
          auto b = GoodDng(d);
          b.resize(40);
          return b;
      }},
     {"signature-and-garbage",
-     [](const TTempDir&) {
+     [](const TTempDir&)
+     {
          std::vector<std::uint8_t> b = Text("FUJIFILMCCD-RAW 0201", 2000);
          for (std::size_t i = 20; i < b.size(); ++i)
              b[i] = static_cast<std::uint8_t>(i * 73 + 11);

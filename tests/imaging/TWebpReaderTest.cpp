@@ -51,8 +51,8 @@ struct TCanvas
 std::vector<std::uint8_t> Lossless(const TCanvas& canvas)
 {
     std::uint8_t* out = nullptr;
-    const std::size_t size = WebPEncodeLosslessRGBA(canvas.rgba.data(), canvas.width,
-                                                    canvas.height, canvas.width * 4, &out);
+    const std::size_t size = WebPEncodeLosslessRGBA(canvas.rgba.data(), canvas.width, canvas.height,
+                                                    canvas.width * 4, &out);
     std::vector<std::uint8_t> bytes(out, out + size);
     WebPFree(out);
     EXPECT_GT(size, 0u);
@@ -64,8 +64,7 @@ std::vector<std::uint8_t> Animation(const std::vector<TCanvas>& frames)
 {
     WebPAnimEncoderOptions options;
     WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder* encoder =
-        WebPAnimEncoderNew(frames[0].width, frames[0].height, &options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(frames[0].width, frames[0].height, &options);
     WebPConfig config;
     WebPConfigInit(&config);
     config.lossless = 1;
@@ -280,25 +279,29 @@ std::vector<std::uint8_t> GoodAnimation()
 
 const TBadCase kBadCases[] = {
     {"truncated-still",
-     [] {
+     []
+     {
          auto b = GoodStill();
          b.resize(b.size() / 2);
          return b;
      }},
     {"truncated-animation",
-     [] {
+     []
+     {
          auto b = GoodAnimation();
          b.resize(b.size() - 10);
          return b;
      }},
     {"header-only",
-     [] {
+     []
+     {
          auto b = GoodStill();
          b.resize(20);
          return b;
      }},
     {"corrupt-bitstream",
-     [] {
+     []
+     {
          auto b = GoodStill();
          for (std::size_t i = 25; i < b.size(); ++i)
              b[i] = static_cast<std::uint8_t>(b[i] ^ 0x5A);

@@ -58,7 +58,8 @@ bool Write(const std::string& path, const std::vector<TPicture>& pictures)
             }
         heif_encoding_options* options = heif_encoding_options_alloc();
         options->image_orientation = p.orientation;
-        const heif_error error = heif_context_encode_image(context, image, encoder, options, nullptr);
+        const heif_error error =
+            heif_context_encode_image(context, image, encoder, options, nullptr);
         heif_encoding_options_free(options);
         heif_image_release(image);
         if (error.code)
@@ -82,18 +83,19 @@ int main(int argc, char** argv)
     green.height = 48;
     for (int c = 0; c < 3; ++c)
         green.left[c] = green.right[c] = c == 1 ? 200 : 20;
-    auto turned = [](heif_orientation o) {
+    auto turned = [](heif_orientation o)
+    {
         TPicture p;
         p.orientation = o;
         return p;
     };
-    const bool ok = Write(dir + "heif-halves.heic", {TPicture{}}) &&
-                    Write(dir + "heif-alpha.heic", {alpha}) &&
-                    Write(dir + "heif-two-pictures.heic", {TPicture{}, green}) &&
-                    Write(dir + "heif-mirrored.heic", {turned(heif_orientation_flip_horizontally)}) &&
-                    Write(dir + "heif-quarter-clockwise.heic", {turned(heif_orientation_rotate_90_cw)}) &&
-                    Write(dir + "heif-quarter-counter-clockwise.heic",
-                          {turned(heif_orientation_rotate_270_cw)});
+    const bool ok =
+        Write(dir + "heif-halves.heic", {TPicture{}}) && Write(dir + "heif-alpha.heic", {alpha}) &&
+        Write(dir + "heif-two-pictures.heic", {TPicture{}, green}) &&
+        Write(dir + "heif-mirrored.heic", {turned(heif_orientation_flip_horizontally)}) &&
+        Write(dir + "heif-quarter-clockwise.heic", {turned(heif_orientation_rotate_90_cw)}) &&
+        Write(dir + "heif-quarter-counter-clockwise.heic",
+              {turned(heif_orientation_rotate_270_cw)});
     if (!ok)
         std::fprintf(stderr, "writing the fixtures failed\n");
     return ok ? 0 : 1;
