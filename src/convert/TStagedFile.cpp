@@ -88,7 +88,7 @@ void TStagedFile::CommitReplacing(const std::filesystem::path& target)
 {
     struct stat old;
     if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        chmod(m_path.c_str(), old.st_mode & 07777);
+        chmod(m_path.c_str(), old.st_mode & 0777);
     if (rename(m_path.c_str(), target.c_str()) != 0)
         throw EConversionError("Cannot save " + target.string() + ": " + ErrnoText(errno));
     m_committed = true;
