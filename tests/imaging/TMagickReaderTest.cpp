@@ -493,6 +493,23 @@ const TIconCase kIconCases[] = {{"ico", 1}, {"cur", 2}};
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickIcon, testing::ValuesIn(kIconCases),
                          longtailtest::TCaseName());
 
+// Icons of 256 pixels are stored as PNG inside the icon file.
+TEST(TMagickReader, IconImageStoredAsPngIsAFrame)
+{
+    TTempDir dir;
+    TRgbaPicture picture = Filled(32, 32, kGreen);
+    picture.Set(31, 31, kBlue, 0);
+    WriteWithMagick(dir / "inner.png", "PNG", {{picture}}, /*withAlpha=*/true);
+    WriteFileBytes(
+        dir / "mixed.ico",
+        IconFile(1, {IconBitmap(4, kRed, false), ReadFileBytes(dir / "inner.png")}, {4, 32}));
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "mixed.ico"), 2);
+    const TIEBitmap second = Read(dir / "mixed.ico", 1);
+    ASSERT_EQ(second.Width(), 32);
+    EXPECT_EQ(RgbAt(second, 0, 0), kGreen);
+    EXPECT_EQ(AlphaAt(second, 31, 31), 0);
+}
+
 TEST(TMagickReader, DcxPagesAreFrames)
 {
     TTempDir dir;
