@@ -103,9 +103,12 @@ const TFormatRegistry& TFormatRegistry::Default()
         std::vector<std::unique_ptr<IPictureReader>> readers;
         readers.push_back(std::make_unique<TJpegReader>());
         readers.push_back(std::make_unique<TPngReader>());
-        readers.push_back(std::make_unique<TTiffReader>());
+        // Camera raw files often wear a TIFF container (DNG, CR2, NEF, ARW, PEF), so the
+        // long-tail readers (LibRaw among them) are asked before the TIFF reader. None of them
+        // takes a plain TIFF: its first bytes fit no other signature.
         for (auto& reader : MakeLongTailReaders())
             readers.push_back(std::move(reader));
+        readers.push_back(std::make_unique<TTiffReader>());
         return TFormatRegistry(std::move(readers));
     }();
     return kRegistry;
