@@ -1,9 +1,14 @@
 #include "imaging/TLanczosResampler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace imaging
 {
@@ -20,9 +25,13 @@ inline std::uint8_t ClampToByte(std::int32_t sum)
 }
 
 // Columns pass: each output row of width x channels bytes is a weighted sum of source rows.
-void ResampleRows(const std::uint8_t* src, std::size_t srcStride, std::size_t rowLength,
-                  std::uint8_t* dst, std::size_t dstStride, int dstHeight,
-                  const TLanczosResampler::TAxisWeights& weights)
+// Written as plain loops over whole rows so that the compiler vectorises them; it is compiled
+// twice, once for the baseline processor and once with SSE4.1 (32-bit vector multiplies).
+[[gnu::always_inline]] inline void ResampleRowsKernel(const std::uint8_t* src,
+                                                      std::size_t srcStride, std::size_t rowLength,
+                                                      std::uint8_t* dst, std::size_t dstStride,
+                                                      int dstHeight,
+                                                      const TLanczosResampler::TAxisWeights& weights)
 {
     std::vector<std::int32_t> sums(rowLength);
     std::int32_t* acc = sums.data();
@@ -51,36 +60,150 @@ void ResampleRows(const std::uint8_t* src, std::size_t srcStride, std::size_t ro
     }
 }
 
-// Rows pass: each output pixel of a row is a weighted sum of neighbouring source pixels.
+// Rows pass, one row: each output pixel is a weighted sum of neighbouring source pixels.
+template <int kChannels>
+[[gnu::always_inline]] inline void ResampleRowScalar(const std::uint8_t* s, std::uint8_t* d,
+                                                     int dstWidth,
+                                                     const TLanczosResampler::TAxisWeights& weights)
+{
+    const std::int32_t* w = weights.value.data();
+    for (int x = 0; x < dstWidth; ++x, w += weights.stride, d += kChannels)
+    {
+        const std::uint8_t* p =
+            s + static_cast<std::size_t>(weights.first[static_cast<std::size_t>(x)]) * kChannels;
+        const int count = weights.count[static_cast<std::size_t>(x)];
+        std::int32_t sum[kChannels] = {};
+        for (int k = 0; k < count; ++k, p += kChannels)
+        {
+            for (int c = 0; c < kChannels; ++c)
+                sum[c] += w[k] * p[c];
+        }
+        for (int c = 0; c < kChannels; ++c)
+            d[c] = ClampToByte(sum[c]);
+    }
+}
+
+template <int kChannels>
+void ResampleColumnsPlain(const std::uint8_t* src, std::size_t srcStride, int height,
+                          std::uint8_t* dst, std::size_t dstStride, int dstWidth,
+                          const TLanczosResampler::TAxisWeights& weights)
+{
+    for (int y = 0; y < height; ++y)
+        ResampleRowScalar<kChannels>(src + static_cast<std::size_t>(y) * srcStride,
+                                     dst + static_cast<std::size_t>(y) * dstStride, dstWidth,
+                                     weights);
+}
+
+void ResampleRowsPlain(const std::uint8_t* src, std::size_t srcStride, std::size_t rowLength,
+                       std::uint8_t* dst, std::size_t dstStride, int dstHeight,
+                       const TLanczosResampler::TAxisWeights& weights)
+{
+    ResampleRowsKernel(src, srcStride, rowLength, dst, dstStride, dstHeight, weights);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kHaveVectorPaths = true;
+
+__attribute__((target("sse4.1"))) void
+ResampleRowsSse41(const std::uint8_t* src, std::size_t srcStride, std::size_t rowLength,
+                  std::uint8_t* dst, std::size_t dstStride, int dstHeight,
+                  const TLanczosResampler::TAxisWeights& weights)
+{
+    ResampleRowsKernel(src, srcStride, rowLength, dst, dstStride, dstHeight, weights);
+}
+
+// Rows pass for 24-bit pixels with SSE4.1: the three channels of a pixel travel together in
+// one vector of four 32-bit lanes, so each tap costs one load, one widening, one multiply and
+// one add. Every load takes four bytes at a pixel, one byte beyond its three (the fourth lane
+// is computed and thrown away); the last row of the plane has nothing after it, so it is done
+// by the scalar code.
+__attribute__((target("sse4.1"))) void
+ResampleColumns3Sse41(const std::uint8_t* src, std::size_t srcStride, int height, std::uint8_t* dst,
+                      std::size_t dstStride, int dstWidth,
+                      const TLanczosResampler::TAxisWeights& weights)
+{
+    const __m128i half = _mm_set1_epi32(TLanczosResampler::kOne >> 1);
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = 0; y + 1 < height; ++y)
+    {
+        const std::uint8_t* s = src + static_cast<std::size_t>(y) * srcStride;
+        std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstStride;
+        const std::int32_t* w = weights.value.data();
+        for (int x = 0; x < dstWidth; ++x, w += weights.stride, d += 3)
+        {
+            const std::uint8_t* p =
+                s + static_cast<std::size_t>(weights.first[static_cast<std::size_t>(x)]) * 3;
+            const int count = weights.count[static_cast<std::size_t>(x)];
+            __m128i sum = zero;
+            for (int k = 0; k < count; ++k, p += 3)
+            {
+                std::int32_t four;
+                std::memcpy(&four, p, sizeof four);
+                const __m128i pixel = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
+                sum = _mm_add_epi32(sum, _mm_mullo_epi32(pixel, _mm_set1_epi32(w[k])));
+            }
+            // Round, shift and clamp to 0..255 in the vector, then store three bytes.
+            sum = _mm_srai_epi32(_mm_add_epi32(sum, half), TLanczosResampler::kShift);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+            const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+            std::memcpy(d, &packed, 3);
+        }
+    }
+    if (height > 0)
+        ResampleRowScalar<3>(src + static_cast<std::size_t>(height - 1) * srcStride,
+                             dst + static_cast<std::size_t>(height - 1) * dstStride, dstWidth,
+                             weights);
+}
+
+bool UseSse41()
+{
+    static const bool kSupported = __builtin_cpu_supports("sse4.1");
+    return kSupported && TLanczosResampler::VectorPathsAllowed();
+}
+#else
+constexpr bool kHaveVectorPaths = false;
+#endif
+
+void ResampleRows(const std::uint8_t* src, std::size_t srcStride, std::size_t rowLength,
+                  std::uint8_t* dst, std::size_t dstStride, int dstHeight,
+                  const TLanczosResampler::TAxisWeights& weights)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (UseSse41())
+        return ResampleRowsSse41(src, srcStride, rowLength, dst, dstStride, dstHeight, weights);
+#endif
+    ResampleRowsPlain(src, srcStride, rowLength, dst, dstStride, dstHeight, weights);
+}
+
 template <int kChannels>
 void ResampleColumns(const std::uint8_t* src, std::size_t srcStride, int height, std::uint8_t* dst,
                      std::size_t dstStride, int dstWidth,
                      const TLanczosResampler::TAxisWeights& weights)
 {
-    for (int y = 0; y < height; ++y)
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (kChannels == 3)
     {
-        const std::uint8_t* s = src + static_cast<std::size_t>(y) * srcStride;
-        std::uint8_t* d = dst + static_cast<std::size_t>(y) * dstStride;
-        const std::int32_t* w = weights.value.data();
-        for (int x = 0; x < dstWidth; ++x, w += weights.stride, d += kChannels)
-        {
-            const std::uint8_t* p =
-                s +
-                static_cast<std::size_t>(weights.first[static_cast<std::size_t>(x)]) * kChannels;
-            const int count = weights.count[static_cast<std::size_t>(x)];
-            std::int32_t sum[kChannels] = {};
-            for (int k = 0; k < count; ++k, p += kChannels)
-            {
-                for (int c = 0; c < kChannels; ++c)
-                    sum[c] += w[k] * p[c];
-            }
-            for (int c = 0; c < kChannels; ++c)
-                d[c] = ClampToByte(sum[c]);
-        }
+        if (UseSse41())
+            return ResampleColumns3Sse41(src, srcStride, height, dst, dstStride, dstWidth,
+                                         weights);
     }
+#endif
+    ResampleColumnsPlain<kChannels>(src, srcStride, height, dst, dstStride, dstWidth, weights);
 }
 
+std::atomic<bool> g_vectorPathsAllowed{kHaveVectorPaths};
+
 } // namespace
+
+bool TLanczosResampler::VectorPathsAllowed()
+{
+    return g_vectorPathsAllowed.load(std::memory_order_relaxed);
+}
+
+void TLanczosResampler::AllowVectorPaths(bool allowed)
+{
+    g_vectorPathsAllowed.store(allowed && kHaveVectorPaths, std::memory_order_relaxed);
+}
 
 double TLanczosResampler::Kernel(double x)
 {

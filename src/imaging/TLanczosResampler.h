@@ -30,6 +30,11 @@ public:
     // Weights that map srcSize pixels onto dstSize pixels (both at least 1).
     static TAxisWeights AxisWeights(int srcSize, int dstSize);
 
+    // The inner loops have processor-specific forms (SSE4.1 on x86) chosen at run time; tests
+    // switch them off to check that the portable loops give the same pixels.
+    static bool VectorPathsAllowed();
+    static void AllowVectorPaths(bool allowed);
+
     // Resamples a plane of srcWidth x srcHeight pixels of channels bytes each (rows srcStride
     // bytes apart) into dstWidth x dstHeight pixels at dst (rows dstStride bytes apart).
     static void ResamplePlane(const std::uint8_t* src, int srcWidth, int srcHeight,

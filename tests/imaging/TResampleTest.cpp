@@ -168,6 +168,30 @@ TEST_P(LanczosResample, AlphaPlaneIsResampledLikeTheColour)
             ASSERT_EQ(bitmap.AlphaScanLine(y)[x], bitmap.ScanLine(y)[x * 3 + 1]);
 }
 
+TEST_P(LanczosResample, VectorAndPortableLoopsGiveTheSamePixels)
+{
+    // Hard black-and-white noise rings beyond 0..255, so the clamping is exercised too.
+    const TSizeCase& c = GetParam();
+    TIEBitmap source(c.srcWidth, c.srcHeight, TPixelFormat::Rgb24);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < c.srcHeight; ++y)
+        for (std::size_t i = 0; i < source.RowBytes(); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            source.ScanLine(y)[i] = (state >> 28) & 1 ? 255 : 0;
+        }
+    TIEBitmap vector = source;
+    vector.Resample(c.width, c.height);
+    TIEBitmap portable = source;
+    TLanczosResampler::AllowVectorPaths(false);
+    portable.Resample(c.width, c.height);
+    TLanczosResampler::AllowVectorPaths(true);
+    ASSERT_EQ(vector.RowBytes(), portable.RowBytes());
+    for (int y = 0; y < c.height; ++y)
+        ASSERT_EQ(std::memcmp(vector.ScanLine(y), portable.ScanLine(y), vector.RowBytes()), 0)
+            << "row " << y;
+}
+
 INSTANTIATE_TEST_SUITE_P(TLanczosResampler, LanczosResample, testing::ValuesIn(kSizeCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
