@@ -19,6 +19,7 @@ namespace
 
 namespace fs = std::filesystem;
 using testsupport::InspectPdf;
+using testsupport::NearColour;
 using testsupport::QpdfCheck;
 using testsupport::TCommandResult;
 using testsupport::TPdfPageView;
@@ -35,12 +36,6 @@ TCommandResult Cli(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), kCli);
     return testsupport::RunCommand(arguments);
-}
-
-bool Near(const std::uint8_t* pixel, TRgb colour)
-{
-    return std::abs(pixel[0] - colour.r) <= 24 && std::abs(pixel[1] - colour.g) <= 24 &&
-           std::abs(pixel[2] - colour.b) <= 24;
 }
 
 std::vector<std::pair<double, double>> PageSizes(const std::vector<TPdfPageView>& pages)
@@ -63,8 +58,9 @@ struct TPictureSet
     {
         testsupport::WriteSolidJpeg(jpeg, 300, 200, kRed);
         testsupport::WriteSolidPng(png, 120, 120, kGreen, 255);
-        testsupport::WriteTiff(
-            tiff, {{400, 300, true, {}}, {100, 150, false, kBlue}, {50, 50, true, {}}});
+        testsupport::WriteTiff(tiff, {testsupport::FramedBilevelTiffPage(400, 300),
+                                      testsupport::SolidTiffPage(100, 150, kBlue),
+                                      testsupport::FramedBilevelTiffPage(50, 50)});
     }
 };
 
@@ -87,9 +83,9 @@ TEST(VelmoraCli, SeveralFormatsIntoOneDocument)
     }
     EXPECT_EQ(pages[2].images[0].pixelWidth, 400);
     EXPECT_EQ(pages[3].images[0].pixelHeight, 150);
-    EXPECT_TRUE(Near(testsupport::RenderPdfPage(out, 1, 72).At(297, 421), kRed));
-    EXPECT_TRUE(Near(testsupport::RenderPdfPage(out, 2, 72).At(297, 421), kGreen));
-    EXPECT_TRUE(Near(testsupport::RenderPdfPage(out, 4, 72).At(297, 421), kBlue));
+    EXPECT_TRUE(NearColour(testsupport::RenderPdfPage(out, 1, 72).At(297, 421), kRed));
+    EXPECT_TRUE(NearColour(testsupport::RenderPdfPage(out, 2, 72).At(297, 421), kGreen));
+    EXPECT_TRUE(NearColour(testsupport::RenderPdfPage(out, 4, 72).At(297, 421), kBlue));
 }
 
 TEST(VelmoraCli, FramesRotationAndPictureSizedPages)
@@ -113,7 +109,7 @@ TEST(VelmoraCli, FolderInNameOrderWithOptions)
     fs::create_directories(folder / "sub");
     testsupport::WriteSolidJpeg(folder / "z.JPG", 50, 20, kRed);
     testsupport::WriteSolidPng(folder / "a.png", 10, 20, kGreen);
-    testsupport::WriteTiff(folder / "M.tif", {{30, 20, false, kBlue}});
+    testsupport::WriteTiff(folder / "M.tif", {testsupport::SolidTiffPage(30, 20, kBlue)});
     testsupport::WriteSolidPng(folder / "sub" / "b.png", 70, 20, kGreen);
     testsupport::WriteFileText(folder / "readme.txt", "not a picture");
     const fs::path out = dir / "out.pdf";

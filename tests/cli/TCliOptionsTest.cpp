@@ -93,7 +93,7 @@ const TParseCase kParseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TCliOptions, ParseTest, testing::ValuesIn(kParseCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 struct TUsageCase
 {
@@ -144,7 +144,7 @@ const TUsageCase kUsageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TCliOptions, UsageErrorTest, testing::ValuesIn(kUsageCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // ---- inputs ----
 
@@ -152,8 +152,9 @@ TEST(ExpandInputs, FilesFramesAndFolders)
 {
     testsupport::TTempDir dir;
     testsupport::WriteSolidJpeg(dir / "one.jpg", 8, 8, {});
-    testsupport::WriteTiff(dir / "scan.tif",
-                           {{8, 8, true, {}}, {8, 8, false, {}}, {8, 8, true, {}}});
+    testsupport::WriteTiff(dir / "scan.tif", {testsupport::FramedBilevelTiffPage(8, 8),
+                                              testsupport::SolidTiffPage(8, 8, {}),
+                                              testsupport::FramedBilevelTiffPage(8, 8)});
     testsupport::WriteSolidPng(dir / "lit[0].png", 8, 8, {});
     const fs::path folder = dir / "folder";
     fs::create_directories(folder / "sub.png");
@@ -180,7 +181,8 @@ TEST(ExpandInputs, FilesFramesAndFolders)
 TEST(ExpandInputs, RefusedInputs)
 {
     testsupport::TTempDir dir;
-    testsupport::WriteTiff(dir / "scan.tif", {{8, 8, true, {}}, {8, 8, true, {}}});
+    testsupport::WriteTiff(dir / "scan.tif", {testsupport::FramedBilevelTiffPage(8, 8),
+                                              testsupport::FramedBilevelTiffPage(8, 8)});
     testsupport::WriteFileText(dir / "notes.txt", "x");
     const std::vector<std::pair<std::string, const char*>> cases = {
         {(dir / "missing.jpg").string(), "no such file"},

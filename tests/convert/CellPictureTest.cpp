@@ -116,7 +116,7 @@ const TRequestCase kRequestCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LoadCellPicture, ReducedReadTest, testing::ValuesIn(kRequestCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(LoadCellPicture, CellWithoutRoomIsNotRead)
 {

@@ -1,5 +1,7 @@
 #include "convert/PageGeometry.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -129,6 +131,6 @@ const TMarginCase kMarginCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PageGeometry, MarginFitsTest, testing::ValuesIn(kMarginCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 } // namespace

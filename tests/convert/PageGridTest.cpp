@@ -1,6 +1,8 @@
 #include "convert/PageGrid.h"
 #include "convert/PageGeometry.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -50,7 +52,7 @@ const TMergeCase kMergeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PageGrid, ParseMergeTextTest, testing::ValuesIn(kMergeCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 struct TFitCase
 {
@@ -92,7 +94,7 @@ const TFitCase kFitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PageGrid, FitInsideTest, testing::ValuesIn(kFitCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // Puts a picture of the given placed size into cell k, as the loader would.
 void Place(PageGrid& grid, int k, int width, int height)
@@ -192,7 +194,7 @@ const TAnchorCase kAnchorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PageGrid, PackAndAnchorTest, testing::ValuesIn(kAnchorCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(PackAndAnchor, NoneOnA4WithOneCentimetre)
 {

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using convert::ConversionSettings;
 using convert::TPictureItem;
 using testsupport::InspectPdf;
+using testsupport::NearColour;
 using testsupport::QpdfCheck;
 using testsupport::RenderPdfPage;
 using testsupport::TPdfPageView;
@@ -118,12 +119,6 @@ convert::TConversionOutcome ConvertToFile(const std::vector<TPictureItem>& items
     return convert::RunConversion(items, settings, {out, {}}, listener);
 }
 
-bool Near(const std::uint8_t* pixel, TRgb colour, int tolerance = 24)
-{
-    return std::abs(pixel[0] - colour.r) <= tolerance &&
-           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
-}
-
 struct TBox
 {
     double left, top, width, height;
@@ -142,7 +137,7 @@ void ExpectImageAt(const testsupport::TPdfImageUse& image, TBox box,
     const int cy = static_cast<int>(box.top + box.height / 2);
     ASSERT_LT(cx, render.width);
     ASSERT_LT(cy, render.height);
-    EXPECT_TRUE(Near(render.At(cx, cy), colour)) << image.name << " at " << cx << "," << cy;
+    EXPECT_TRUE(NearColour(render.At(cx, cy), colour)) << image.name << " at " << cx << "," << cy;
 }
 
 bool IsWhite(const std::uint8_t* pixel)
@@ -207,7 +202,7 @@ const TPlacementCase kPlacementCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TConversionJob, ThreePicturesTest, testing::ValuesIn(kPlacementCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TConversionJob, NoneOnA4WithOneCentimetre)
 {
@@ -248,7 +243,7 @@ TEST(TConversionJob, TruncatedCellsLeaveTheBlockShortOfTheRightEdge)
     EXPECT_DOUBLE_EQ(last.left + last.width, 596);
     const testsupport::TRgbImage render = RenderPdfPage(out, 1, 72);
     EXPECT_TRUE(IsWhite(render.At(597, 50)));
-    EXPECT_TRUE(Near(render.At(594, 50), kBlue));
+    EXPECT_TRUE(NearColour(render.At(594, 50), kBlue));
 }
 
 // ---- pixels kept by the resolution factor ----
@@ -304,7 +299,7 @@ const TResolutionCase kResolutionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TConversionJob, ResolutionTest, testing::ValuesIn(kResolutionCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(ResolutionTarget, SurplusShare)
 {
@@ -336,7 +331,7 @@ TEST(TConversionJob, TransparencyComesOutWhite)
 TEST(TConversionJob, BlackAndWhiteStaysOneBitUnlessResampled)
 {
     TTempDir dir;
-    testsupport::WriteTiff(dir / "fax.tif", {{200, 100, true, {}}});
+    testsupport::WriteTiff(dir / "fax.tif", {testsupport::FramedBilevelTiffPage(200, 100)});
     std::vector<TPictureItem> items = {{dir / "fax.tif"}, {dir / "fax.tif"}};
     // The first page keeps the size; the second is a smaller page that shrinks the picture.
     ConversionSettings settings = CustomPage(200, 100, 0, "None", 0);

@@ -3,7 +3,7 @@
 #include "imaging/TPngReader.h"
 #include "imaging/TTiffReader.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 
 using imaging::EImageError;
 using imaging::TIEBitmap;
-using namespace picturewriters;
+using namespace testsupport;
 
 namespace
 {
@@ -271,7 +271,7 @@ TEST_P(BadInput, FailsCleanlyWithAClearMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(TBadInput, BadInput, testing::ValuesIn(kBadCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TBadInput, CountingFramesOfUnreadableFilesFails)
 {

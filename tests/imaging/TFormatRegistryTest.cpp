@@ -3,7 +3,7 @@
 #include "imaging/TPngReader.h"
 #include "imaging/TTiffReader.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using imaging::EImageError;
 using imaging::TFormatRegistry;
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
-using namespace picturewriters;
+using namespace testsupport;
 
 namespace
 {

@@ -119,7 +119,7 @@ const TOrientationCase kOrientationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(THeifReader, HeifOrientation, testing::ValuesIn(kOrientationCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 TEST(THeifReader, SniffsTheContainerBrand)
 {
@@ -191,6 +191,6 @@ TEST_P(HeifBadInput, FailsWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(THeifReader, HeifBadInput, testing::ValuesIn(kBadCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

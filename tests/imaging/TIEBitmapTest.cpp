@@ -1,6 +1,7 @@
 #include "imaging/TIEBitmap.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
-using picturewriters::PixelAt;
+using testsupport::PixelAt;
 
 namespace
 {
@@ -127,7 +128,7 @@ TEST_P(BitmapTurn, OneBitPictureStaysOneBitAndMatchesColourTurn)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIEBitmap, BitmapTurn, testing::ValuesIn(kTurnCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TIEBitmap, RotateRefusesAnglesThatAreNotQuarterTurns)
 {
@@ -153,9 +154,9 @@ TEST(TIEBitmap, AllocateZeroesPixelsAndFreeImageEmpties)
 struct TFlattenCase
 {
     const char* name;
-    picturewriters::TRgb colour;
+    testsupport::TRgb colour;
     int alpha;
-    picturewriters::TRgb expected;
+    testsupport::TRgb expected;
 };
 void PrintTo(const TFlattenCase& c, std::ostream* os)
 {
@@ -194,7 +195,7 @@ TEST_P(BitmapFlatten, BlendsOntoWhiteByOpacityAndDropsAlpha)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIEBitmap, BitmapFlatten, testing::ValuesIn(kFlattenCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TIEBitmap, FlatteningOneBitPicture)
 {
@@ -210,8 +211,8 @@ TEST(TIEBitmap, FlatteningOneBitPicture)
     partly.AlphaScanLine(0)[8] = 0;
     partly.FlattenAlphaOntoWhite();
     EXPECT_EQ(partly.PixelFormat(), TPixelFormat::Rgb24);
-    EXPECT_EQ(PixelAt(partly, 0, 0), (picturewriters::TRgb{0, 0, 0}));
-    EXPECT_EQ(PixelAt(partly, 8, 0), (picturewriters::TRgb{255, 255, 255}));
+    EXPECT_EQ(PixelAt(partly, 0, 0), (testsupport::TRgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(partly, 8, 0), (testsupport::TRgb{255, 255, 255}));
 }
 
 TEST(TIEBitmap, FlattenWithoutAlphaChangesNothing)

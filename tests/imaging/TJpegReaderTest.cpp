@@ -1,7 +1,7 @@
 #include "imaging/TJpegReader.h"
 #include "imaging/TFormatRegistry.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using imaging::TIEBitmap;
 using imaging::TJpegReader;
 using imaging::TPixelFormat;
 using imaging::TReadRequest;
-using namespace picturewriters;
+using namespace testsupport;
 
 namespace
 {

@@ -2,6 +2,8 @@
 
 #include "TLongTailTestSupport.h"
 
+#include "support/TestSupport.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -185,6 +187,6 @@ TEST_P(LongTailClaim, OnlyTheRightReaderSniffsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(MakeLongTailReaders, LongTailClaim, testing::ValuesIn(kClaimCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

@@ -73,17 +73,4 @@ inline std::vector<std::uint8_t> HeadOf(const std::vector<std::uint8_t>& bytes)
             bytes.begin() + static_cast<long>(std::min<std::size_t>(4096, bytes.size()))};
 }
 
-// Test-case name for a table row: the row's name with '-' and '.' turned into '_'.
-struct TCaseName
-{
-    template <typename TInfo> std::string operator()(const TInfo& testInfo) const
-    {
-        std::string name = testInfo.param.name;
-        for (char& ch : name)
-            if (ch == '-' || ch == '.')
-                ch = '_';
-        return name;
-    }
-};
-
 } // namespace longtailtest

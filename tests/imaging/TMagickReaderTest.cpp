@@ -175,7 +175,7 @@ const TColourCase kColourCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickColourFormat, testing::ValuesIn(kColourCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 TEST(TMagickReader, GreyPnmBecomesGreyColour)
 {
@@ -254,7 +254,7 @@ const TBilevelCase kBilevelCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBilevelFormat, testing::ValuesIn(kBilevelCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 TEST(TMagickReader, PlainTextPbmIsOneBit)
 {
@@ -374,7 +374,7 @@ const TAnimationCase kAnimationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnimationCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 TEST(TMagickReader, FramesBeyondTheBudgetAreNeitherCountedNorRead)
 {
@@ -491,7 +491,7 @@ TEST_P(MagickIcon, EveryImageIsOneFrame)
 const TIconCase kIconCases[] = {{"ico", 1}, {"cur", 2}};
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickIcon, testing::ValuesIn(kIconCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 // Icons of 256 pixels are stored as PNG inside the icon file.
 TEST(TMagickReader, IconImageStoredAsPngIsAFrame)
@@ -721,7 +721,7 @@ const TSniffCase kSniffCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickSniff, testing::ValuesIn(kSniffCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 // ---- bad input fails cleanly -----------------------------------------------------------------
 
@@ -893,6 +893,6 @@ TEST_P(MagickBadInput, FailsWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBadInput, testing::ValuesIn(kBadCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

@@ -286,7 +286,7 @@ TEST_P(OpenJpegLayout, DecodesToTheExpectedPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(TOpenJpegReader, OpenJpegLayout, testing::ValuesIn(kLayoutCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 // ---- reduced reads decode fewer resolution levels -------------------------------------------
 
@@ -335,7 +335,7 @@ const TReduceCase kReduceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TOpenJpegReader, OpenJpegReduced, testing::ValuesIn(kReduceCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 // ---- bad input fails cleanly ----------------------------------------------------------------
 
@@ -433,6 +433,6 @@ TEST_P(OpenJpegBadInput, FailsWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(TOpenJpegReader, OpenJpegBadInput, testing::ValuesIn(kBadCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

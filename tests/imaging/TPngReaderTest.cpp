@@ -1,6 +1,6 @@
 #include "imaging/TPngReader.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using imaging::TIEBitmap;
 using imaging::TPixelFormat;
 using imaging::TPngReader;
 using imaging::TReadRequest;
-using namespace picturewriters;
+using namespace testsupport;
 
 namespace
 {
@@ -240,7 +240,7 @@ TEST_P(PngDecode, GivesExactPixelsAndAlpha)
 }
 
 INSTANTIATE_TEST_SUITE_P(TPngReader, PngDecode, testing::ValuesIn(kPngCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TPngReader, OneFrameAndNoSecond)
 {

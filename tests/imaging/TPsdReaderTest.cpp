@@ -235,7 +235,7 @@ TEST_P(PsdMode, CompositeArrivesAsColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(TPsdReader, PsdMode, testing::ValuesIn(kModeCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 TEST(TPsdReader, BitmapModeIsOneBitWithBlackAsOne)
 {
@@ -338,6 +338,6 @@ TEST_P(PsdBadInput, FailsWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(TPsdReader, PsdBadInput, testing::ValuesIn(kBadCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

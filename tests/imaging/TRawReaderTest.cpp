@@ -187,7 +187,7 @@ const TDevelopCase kDevelopCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TRawReader, RawDevelop, testing::ValuesIn(kDevelopCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 TEST(TRawReader, SmallReadDevelopsAtHalfSizeAndReportsTheFullSize)
 {
@@ -292,7 +292,7 @@ TEST_P(RawSniff, KnowsRawFilesByContent)
 }
 
 INSTANTIATE_TEST_SUITE_P(TRawReader, RawSniff, testing::ValuesIn(kSniffCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 // ---- bad input
 // ------------------------------------------------------------------------------------
@@ -360,6 +360,6 @@ TEST_P(RawBadInput, FailsWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(TRawReader, RawBadInput, testing::ValuesIn(kBadCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "imaging/TIEBitmap.h"
 #include "imaging/TLanczosResampler.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST_P(LanczosResample, VectorAndPortableLoopsGiveTheSamePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(TLanczosResampler, LanczosResample, testing::ValuesIn(kSizeCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TLanczosResampler, AxisWeightsSumToOneAndStayInsideTheSource)
 {
@@ -242,11 +243,11 @@ TEST(TLanczosResampler, OneBitPictureThatChangesSizeBecomesGrey)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 10; ++x)
         {
-            const auto p = picturewriters::PixelAt(bits, x, y);
+            const auto p = testsupport::PixelAt(bits, x, y);
             ASSERT_TRUE(p.r == p.g && p.g == p.b) << x << "," << y;
         }
-    EXPECT_EQ(picturewriters::PixelAt(bits, 0, 2).r, 0);
-    EXPECT_EQ(picturewriters::PixelAt(bits, 9, 2).r, 255);
+    EXPECT_EQ(testsupport::PixelAt(bits, 0, 2).r, 0);
+    EXPECT_EQ(testsupport::PixelAt(bits, 9, 2).r, 255);
 }
 
 TEST(TLanczosResampler, ZeroSizeEmptiesAndNegativeSizeThrows)

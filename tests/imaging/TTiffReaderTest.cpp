@@ -1,7 +1,7 @@
 #include "imaging/TTiffReader.h"
 #include "imaging/TFormatRegistry.h"
 
-#include "TPictureWriters.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ using imaging::TIEBitmap;
 using imaging::TPixelFormat;
 using imaging::TReadRequest;
 using imaging::TTiffReader;
-using namespace picturewriters;
+using namespace testsupport;
 
 namespace
 {
@@ -99,7 +99,7 @@ TEST_P(TiffBilevel, ArrivesAsOneBitWithWhiteWhereTheFileSaysWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(TTiffReader, TiffBilevel, testing::ValuesIn(kBilevelCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 struct TColourCase
 {
@@ -264,7 +264,7 @@ TEST_P(TiffColour, DecodesTo24BitWithAlphaWhereTheFileHasIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(TTiffReader, TiffColour, testing::ValuesIn(kColourCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TTiffReader, TiledColourPageIsPutTogetherFromItsTiles)
 {

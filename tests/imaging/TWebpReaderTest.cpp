@@ -249,7 +249,7 @@ const TOrientationCase kOrientationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TWebpReader, WebpOrientation, testing::ValuesIn(kOrientationCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 // ---- bad input ----------------------------------------------------------------------------------
 
@@ -333,6 +333,6 @@ TEST_P(WebpBadInput, FailsWithAMessageNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(TWebpReader, WebpBadInput, testing::ValuesIn(kBadCases),
-                         longtailtest::TCaseName());
+                         testsupport::TCaseName());
 
 } // namespace

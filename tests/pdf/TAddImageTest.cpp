@@ -209,7 +209,7 @@ TEST_P(AddImageDrawing, AppendsTheDrawingToTheCurrentPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(TAddImage, AddImageDrawing, testing::ValuesIn(kDrawCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // ---- placed size ----
 
@@ -250,7 +250,7 @@ TEST_P(AddImageSize, ResolvesAgainstTheBitmap)
 }
 
 INSTANTIATE_TEST_SUITE_P(TAddImage, AddImageSize, testing::ValuesIn(kSizeCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // ---- image dictionaries ----
 
@@ -339,7 +339,7 @@ TEST_P(AddImageDictionary, EntriesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(TAddImage, AddImageDictionary, testing::ValuesIn(kDictCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // ---- soft masks and resource names ----
 

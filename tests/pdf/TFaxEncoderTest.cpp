@@ -113,7 +113,7 @@ TEST_P(FaxEncodeBytes, ExactBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(TFaxEncoder, FaxEncodeBytes, testing::ValuesIn(kFaxBytesCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // ---- round trips through libtiff's fax decoder ----
 

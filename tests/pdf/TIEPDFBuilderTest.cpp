@@ -217,7 +217,7 @@ TEST_P(DocumentInfo, EntriesInFixedOrderOnlyWhenGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIEPDFBuilder, DocumentInfo, testing::ValuesIn(kInfoCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TIEPDFBuilder, CreationDateDefaultsToTheTimeOfTheSave)
 {
@@ -341,7 +341,7 @@ TEST_P(ContentOperator, AppendsItsExactText)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIEPDFBuilder, ContentOperator, testing::ValuesIn(kOperatorCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TIEPDFBuilder, DrawingUsesTheCurrentPageAndNeedsOne)
 {

@@ -69,7 +69,7 @@ TEST_P(NumberOutput, RealObjectAndFixedForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(PdfFormat, NumberOutput, testing::ValuesIn(kNumberCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(PdfFormat, NonFiniteNumbersHaveNoPdfForm)
 {
@@ -113,7 +113,7 @@ TEST_P(NameOutput, EscapesOnlyBytesOutsidePrintableAscii)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIEPDFNameObject, NameOutput, testing::ValuesIn(kNameCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 const TTextCase kStringCases[] = {
     {"parenthesesBackslashLineFeed", "a(b)c\\\n", "(a\\(b\\)c\\\\\\n)"},
@@ -134,7 +134,7 @@ TEST_P(StringOutput, EscapesInsideOneParenthesisPair)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIEPDFStringObject, StringOutput, testing::ValuesIn(kStringCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 const TTextCase kTextStringCases[] = {
     {"asciiAsItStands", "Holiday (2024)", "Holiday (2024)"},
@@ -163,7 +163,7 @@ TEST_P(TextStringEncoding, AsciiUnchangedElseUtf16WithByteOrderMark)
 }
 
 INSTANTIATE_TEST_SUITE_P(PdfFormat, TextStringEncoding, testing::ValuesIn(kTextStringCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(PdfFormat, PadLeftFillsOnlyShortTexts)
 {

@@ -3,6 +3,8 @@
 #include "pdf/TIEPDFBuilder.h"
 #include "pdf/TMemorySink.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -136,7 +138,7 @@ TEST_P(StandardFontChoice, FromFamilyAndStyles)
 }
 
 INSTANTIATE_TEST_SUITE_P(AddTextWithFont, StandardFontChoice, testing::ValuesIn(kFontCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(AddTextWithFont, UsesTheFontColourForFillAndStroke)
 {

@@ -77,7 +77,7 @@ TEST_P(LzwEncode, ExactBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(TLzwEncoder, LzwEncode, testing::ValuesIn(kLzwCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // Bytes in which no pair of neighbours comes twice: every byte after the first then writes one
 // single-byte code and makes one table entry, so the code widths can be read off the position.
@@ -216,6 +216,6 @@ TEST_P(LzwRoundTrip, LibtiffDecodesRowByRowInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(TLzwEncoder, LzwRoundTrip, testing::ValuesIn(kLzwData),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 } // namespace

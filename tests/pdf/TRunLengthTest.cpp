@@ -70,7 +70,7 @@ TEST_P(RunLengthEncode, ExactBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(TRunLength, RunLengthEncode, testing::ValuesIn(kRleCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 // libtiff's PackBits reader decodes the same byte form (it skips the 128 at the end), so mixed
 // data round-trips through a decoder that is not ours; the size stays within its bound.

@@ -71,14 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "/home/u/.config/velmora"},
                     TUserFolderCase{"nothing-known", nullptr, nullptr, ""},
                     TUserFolderCase{"home-relative-ignored", nullptr, "home", ""}),
-    [](const auto& testInfo)
-    {
-        std::string name = testInfo.param.name;
-        for (char& ch : name)
-            if (ch == '-')
-                ch = '_';
-        return name;
-    });
+    testsupport::TCaseName());
 
 TEST(TProgramFolder, SettingsFileBesideTheProgramWhenItsFolderIsWritable)
 {

@@ -1,5 +1,7 @@
 #include "settings/TComponentNames.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -75,7 +77,7 @@ TEST_P(ComponentLookup, AnswersAsTheWindowsWillHaveIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(TComponentNames, ComponentLookup, testing::ValuesIn(kLookupCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TComponentNames, DesignTextsFollowTheBuild)
 {

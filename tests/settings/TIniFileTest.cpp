@@ -81,14 +81,7 @@ TEST_P(IniRead, GivesValueOrDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P(TIniFile, IniRead, testing::ValuesIn(kReadCases),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 // ---- whole numbers, yes/no and decimals -------------------------------------------------------
 
@@ -231,14 +224,7 @@ INSTANTIATE_TEST_SUITE_P(TIniFile, IniKeyBlock,
                                          TKeyBlockCase{"second-name-one-byte-over", {16379, 3}, 1},
                                          TKeyBlockCase{
                                              "later-short-name-also-left-out", {16379, 3, 1}, 1}),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 // ---- writing one key ------------------------------------------------------------------------
 
@@ -287,14 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[A]\nX=1\nK=v\n"},
         TWriteCase{"empty-value", "[A]\nK=old\n", "A", "K", "", "[A]\nK=\n"},
         TWriteCase{"blanks-around-names-dropped", "", " A ", " K ", "v", "[A]\nK=v\n"}),
-    [](const auto& testInfo)
-    {
-        std::string name = testInfo.param.name;
-        for (char& ch : name)
-            if (ch == '-')
-                ch = '_';
-        return name;
-    });
+    testsupport::TCaseName());
 
 TEST(TIniFile, WriteThatWouldChangeStructureIsRefusedAndChangesNothing)
 {

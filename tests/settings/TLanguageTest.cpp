@@ -171,14 +171,7 @@ TEST_P(LanguageIndexRead, OffersUsableNamesInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(TLanguageIndex, LanguageIndexRead, testing::ValuesIn(kIndexCases),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 TEST(TLanguageIndex, NoIndexOffersNothing)
 {

@@ -185,14 +185,7 @@ TEST_P(StoredSettingsLoad, GivesWhatTheControlsShow)
 }
 
 INSTANTIATE_TEST_SUITE_P(TStoredSettings, StoredSettingsLoad, testing::ValuesIn(kLoadCases),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-' || ch == '.')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 TEST(TStoredSettings, SaveWritesBackFittedValuesInPlace)
 {

@@ -1,5 +1,7 @@
 #include "settings/TTextCodec.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,14 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         // expected texts are those of Python's gb18030 codec).
         TDecodeCase{"overlong-utf8-is-not-utf8", "\xC0\xAF", "\xE8\x9C\xA1"},
         TDecodeCase{"surrogate-is-not-utf8", "\xED\xA0\x80", "\xE9\xA0\x8E\xEF\xBF\xBD"}),
-    [](const auto& testInfo)
-    {
-        std::string name = testInfo.param.name;
-        for (char& ch : name)
-            if (ch == '-')
-                ch = '_';
-        return name;
-    });
+    testsupport::TCaseName());
 
 TEST(TTextCodec, CharacterCountingNeverSplitsACharacter)
 {

@@ -1,5 +1,7 @@
 #include "settings/TTextTools.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -44,14 +46,7 @@ INSTANTIATE_TEST_SUITE_P(TTextTools, SplitText,
                                          TSplitCase{"single-bar-is-text", "a|b", {"a|b"}},
                                          TSplitCase{"three-bars", "a|||b", {"a", "|b"}},
                                          TSplitCase{"blanks-kept", " a || b ", {" a ", " b "}}),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 // ---- replacing ------------------------------------------------------------------------------
 
@@ -87,14 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TReplaceCase{"empty-pattern", "abc", "", "x", "abc"},
                     TReplaceCase{"new-occurrence-formed-on-the-left", "%%11", "%1", "%", "%%"},
                     TReplaceCase{"replacement-removes-text", "a%1%1b", "%1", "", "ab"}),
-    [](const auto& testInfo)
-    {
-        std::string name = testInfo.param.name;
-        for (char& ch : name)
-            if (ch == '-')
-                ch = '_';
-        return name;
-    });
+    testsupport::TCaseName());
 
 // The plain rule, searched afresh from the start after every replacement.
 std::string ReplaceFromStart(std::string text, const std::string& pattern,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -61,5 +62,19 @@ TRgbImage RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi);
 
 // Runs qpdf --check on a file; true when qpdf finds no error (warnings are failures too).
 ::testing::AssertionResult QpdfCheck(const std::filesystem::path& pdf);
+
+// Names the cases of a table test after their rows: the row's `name` with every character that
+// GoogleTest refuses in a test name ('-', '.', ' ', ...) turned into '_'.
+struct TCaseName
+{
+    template <typename TInfo> std::string operator()(const TInfo& testInfo) const
+    {
+        std::string name = testInfo.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    }
+};
 
 } // namespace testsupport
