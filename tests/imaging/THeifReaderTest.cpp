@@ -1,6 +1,7 @@
 #include "imaging/THeifReader.h"
 
 #include "TLongTailTestSupport.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -17,10 +18,10 @@ using imaging::TIEBitmap;
 using imaging::TPixelFormat;
 using imaging::TReadRequest;
 using longtailtest::AlphaAt;
-using longtailtest::Near;
-using longtailtest::RgbAt;
-using longtailtest::TRgb;
+using testsupport::Near;
+using testsupport::PixelAt;
 using testsupport::ReadFileBytes;
+using testsupport::TRgb;
 using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
@@ -57,8 +58,8 @@ TEST(THeifReader, DecodesColoursAtTheirPlaces)
     ASSERT_EQ(bitmap.Width(), 64);
     ASSERT_EQ(bitmap.Height(), 32);
     EXPECT_FALSE(bitmap.HasAlphaChannel());
-    EXPECT_TRUE(Near(RgbAt(bitmap, 8, 16), kRed, kLossy));
-    EXPECT_TRUE(Near(RgbAt(bitmap, 56, 16), kBlue, kLossy));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 8, 16), kRed, kLossy));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 56, 16), kBlue, kLossy));
 }
 
 TEST(THeifReader, TransparencyArrivesInTheAlphaPlane)
@@ -77,7 +78,7 @@ TEST(THeifReader, EveryTopLevelPictureIsAFramePrimaryFirst)
     const TIEBitmap bitmap = Read(path, 1);
     EXPECT_EQ(bitmap.Width(), 32);
     EXPECT_EQ(bitmap.Height(), 48);
-    EXPECT_TRUE(Near(RgbAt(bitmap, 16, 24), kGreen, kLossy));
+    EXPECT_TRUE(Near(PixelAt(bitmap, 16, 24), kGreen, kLossy));
 }
 
 // The rotation and mirroring the container records are applied, so the picture is upright.
@@ -107,8 +108,8 @@ TEST_P(HeifOrientation, PictureArrivesUpright)
     const TIEBitmap bitmap = Read(Fixture(c.file));
     ASSERT_EQ(bitmap.Width(), c.width);
     ASSERT_EQ(bitmap.Height(), c.height);
-    EXPECT_TRUE(Near(RgbAt(bitmap, c.redX, c.redY), kRed, kLossy));
-    EXPECT_TRUE(Near(RgbAt(bitmap, c.blueX, c.blueY), kBlue, kLossy));
+    EXPECT_TRUE(Near(PixelAt(bitmap, c.redX, c.redY), kRed, kLossy));
+    EXPECT_TRUE(Near(PixelAt(bitmap, c.blueX, c.blueY), kBlue, kLossy));
 }
 
 const TOrientationCase kOrientationCases[] = {

@@ -103,14 +103,6 @@ std::vector<std::uint8_t> Tga()
     return out;
 }
 
-std::vector<std::uint8_t> Dicom()
-{
-    std::vector<std::uint8_t> out(128, 0);
-    longtailtest::PutText(out, "DICM");
-    out.resize(300, 0);
-    return out;
-}
-
 std::vector<std::uint8_t> Psd()
 {
     std::vector<std::uint8_t> out = Bytes("8BPS");
@@ -136,7 +128,7 @@ const TClaimCase kClaimCases[] = {
     {"tga", Tga(), 0, "GraphicsMagick"},
     {"ppm", Bytes("P6\n4 4\n255\n", 60), 0, "GraphicsMagick"},
     {"wbmp", {0, 0, 8, 1, 0xAA}, 0, "GraphicsMagick"},
-    {"dicom", Dicom(), 0, "GraphicsMagick"},
+    {"dicom", longtailtest::DicomStart(300), 0, "GraphicsMagick"},
     {"psd", Psd(), 0, "Photoshop"},
     {"jp2", Jp2(), 0, "OpenJPEG"},
     {"j2k", {0xFF, 0x4F, 0xFF, 0x51, 0, 41}, 0, "OpenJPEG"},

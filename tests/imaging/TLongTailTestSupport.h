@@ -5,7 +5,7 @@
 
 #include "imaging/IPictureReader.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,27 +14,9 @@
 namespace longtailtest
 {
 
-using TRgb = std::array<int, 3>;
-
-// Red, green, blue of a 24-bit pixel.
-inline TRgb RgbAt(const imaging::TIEBitmap& bitmap, int x, int y)
-{
-    const std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
-    return {p[2], p[1], p[0]};
-}
-
 inline int AlphaAt(const imaging::TIEBitmap& bitmap, int x, int y)
 {
     return bitmap.HasAlphaChannel() ? bitmap.AlphaScanLine(y)[x] : 255;
-}
-
-// True when every channel of a is within tolerance of b.
-inline bool Near(const TRgb& a, const TRgb& b, int tolerance)
-{
-    for (int i = 0; i < 3; ++i)
-        if (a[i] - b[i] > tolerance || b[i] - a[i] > tolerance)
-            return false;
-    return true;
 }
 
 inline void PutLe16(std::vector<std::uint8_t>& out, unsigned v)
@@ -64,6 +46,15 @@ inline void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
 inline void PutText(std::vector<std::uint8_t>& out, const std::string& text)
 {
     out.insert(out.end(), text.begin(), text.end());
+}
+
+// The start of a DICOM file, size bytes (at least 132): the 128-byte preamble, "DICM", zeros.
+inline std::vector<std::uint8_t> DicomStart(std::size_t size)
+{
+    std::vector<std::uint8_t> out(size, 0);
+    const std::string magic = "DICM";
+    std::copy(magic.begin(), magic.end(), out.begin() + 128);
+    return out;
 }
 
 // The first bytes of a file as a reader's Sniff sees them.

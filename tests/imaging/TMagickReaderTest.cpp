@@ -1,6 +1,7 @@
 #include "imaging/TMagickReader.h"
 
 #include "TLongTailTestSupport.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -22,9 +23,9 @@ using imaging::TReadRequest;
 using longtailtest::AlphaAt;
 using longtailtest::PutLe16;
 using longtailtest::PutLe32;
-using longtailtest::RgbAt;
-using longtailtest::TRgb;
+using testsupport::PixelAt;
 using testsupport::ReadFileBytes;
+using testsupport::TRgb;
 using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
@@ -39,9 +40,9 @@ struct TRgbaPicture
     void Set(int x, int y, TRgb c, int a = 255)
     {
         std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        p[0] = static_cast<std::uint8_t>(c[0]);
-        p[1] = static_cast<std::uint8_t>(c[1]);
-        p[2] = static_cast<std::uint8_t>(c[2]);
+        p[0] = static_cast<std::uint8_t>(c.r);
+        p[1] = static_cast<std::uint8_t>(c.g);
+        p[2] = static_cast<std::uint8_t>(c.b);
         p[3] = static_cast<std::uint8_t>(a);
     }
 };
@@ -166,7 +167,7 @@ TEST_P(MagickColourFormat, DecodesEveryPixelExactly)
     EXPECT_FALSE(bitmap.HasAlphaChannel());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(RgbAt(bitmap, x, y), PatternColour(x, y)) << "at " << x << "," << y;
+            EXPECT_EQ(PixelAt(bitmap, x, y), PatternColour(x, y)) << "at " << x << "," << y;
 }
 
 const TColourCase kColourCases[] = {
@@ -185,8 +186,8 @@ TEST(TMagickReader, GreyPnmBecomesGreyColour)
     WriteWithMagick(dir / "grey.pgm", "PGM", {{picture}});
     const TIEBitmap bitmap = Read(dir / "grey.pgm");
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
-    EXPECT_EQ(RgbAt(bitmap, 0, 0), (TRgb{0, 0, 0}));
-    EXPECT_EQ(RgbAt(bitmap, 1, 0), (TRgb{77, 77, 77}));
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), (TRgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(bitmap, 1, 0), (TRgb{77, 77, 77}));
 }
 
 TEST(TMagickReader, TargaAlphaArrivesInTheAlphaPlane)
@@ -201,7 +202,7 @@ TEST(TMagickReader, TargaAlphaArrivesInTheAlphaPlane)
     EXPECT_EQ(AlphaAt(bitmap, 0, 0), 255);
     EXPECT_EQ(AlphaAt(bitmap, 1, 1), 0);
     EXPECT_EQ(AlphaAt(bitmap, 0, 1), 128);
-    EXPECT_EQ(RgbAt(bitmap, 0, 0), (TRgb{200, 10, 10}));
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), (TRgb{200, 10, 10}));
 }
 
 // ---- black and white stays 1-bit --------------------------------------------------------------
@@ -278,8 +279,8 @@ TEST(TMagickReader, TwoColourPaletteThatIsNotBlackAndWhiteStaysColour)
     WriteWithMagick(dir / "two.bmp", "BMP", {{picture}}, false, 0, 0, PaletteType);
     const TIEBitmap bitmap = Read(dir / "two.bmp");
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
-    EXPECT_EQ(RgbAt(bitmap, 1, 0), (TRgb{250, 250, 0}));
-    EXPECT_EQ(RgbAt(bitmap, 2, 0), (TRgb{0, 0, 200}));
+    EXPECT_EQ(PixelAt(bitmap, 1, 0), (TRgb{250, 250, 0}));
+    EXPECT_EQ(PixelAt(bitmap, 2, 0), (TRgb{0, 0, 200}));
 }
 
 // ---- animated GIF: frame k as the animation shows it ----------------------------------------
@@ -336,7 +337,7 @@ TEST_P(MagickAnimation, FrameShowsTheComposedScreen)
             }
             EXPECT_EQ(AlphaAt(bitmap, x, y), 255) << "at " << x << "," << y;
             const TRgb colour = want == 'r' ? kRed : want == 'g' ? kGreen : kBlue;
-            EXPECT_EQ(RgbAt(bitmap, x, y), colour) << "at " << x << "," << y;
+            EXPECT_EQ(PixelAt(bitmap, x, y), colour) << "at " << x << "," << y;
         }
 }
 
@@ -384,7 +385,7 @@ TEST(TMagickReader, FramesBeyondTheBudgetAreNeitherCountedNorRead)
         frames.push_back({Filled(1, 1, i == imaging::kMaxFrames - 1 ? kBlue : kRed)});
     WriteWithMagick(dir / "long.gif", "GIF", frames);
     EXPECT_EQ(TMagickReader().FrameCount(dir / "long.gif"), imaging::kMaxFrames);
-    EXPECT_EQ(RgbAt(Read(dir / "long.gif", imaging::kMaxFrames - 1), 0, 0), kBlue);
+    EXPECT_EQ(PixelAt(Read(dir / "long.gif", imaging::kMaxFrames - 1), 0, 0), kBlue);
     TIEBitmap bitmap;
     TReadRequest request;
     request.frame = imaging::kMaxFrames;
@@ -409,9 +410,9 @@ std::vector<std::uint8_t> IconBitmap(int size, TRgb colour, bool transparentCorn
     {
         for (int x = 0; x < size; ++x)
         {
-            out.push_back(static_cast<std::uint8_t>(colour[2]));
-            out.push_back(static_cast<std::uint8_t>(colour[1]));
-            out.push_back(static_cast<std::uint8_t>(colour[0]));
+            out.push_back(static_cast<std::uint8_t>(colour.b));
+            out.push_back(static_cast<std::uint8_t>(colour.g));
+            out.push_back(static_cast<std::uint8_t>(colour.r));
         }
         out.insert(out.end(), colourPad, 0);
     }
@@ -477,12 +478,12 @@ TEST_P(MagickIcon, EveryImageIsOneFrame)
     EXPECT_EQ(TMagickReader().FrameCount(path), 2);
     const TIEBitmap first = Read(path, 0);
     ASSERT_EQ(first.Width(), 4);
-    EXPECT_EQ(RgbAt(first, 3, 3), kRed);
+    EXPECT_EQ(PixelAt(first, 3, 3), kRed);
     EXPECT_FALSE(first.HasAlphaChannel());
     const TIEBitmap second = Read(path, 1);
     ASSERT_EQ(second.Width(), 8);
     ASSERT_EQ(second.Height(), 8);
-    EXPECT_EQ(RgbAt(second, 4, 4), kBlue);
+    EXPECT_EQ(PixelAt(second, 4, 4), kBlue);
     ASSERT_TRUE(second.HasAlphaChannel());
     EXPECT_EQ(AlphaAt(second, 0, 0), 0);
     EXPECT_EQ(AlphaAt(second, 1, 0), 255);
@@ -506,7 +507,7 @@ TEST(TMagickReader, IconImageStoredAsPngIsAFrame)
     EXPECT_EQ(TMagickReader().FrameCount(dir / "mixed.ico"), 2);
     const TIEBitmap second = Read(dir / "mixed.ico", 1);
     ASSERT_EQ(second.Width(), 32);
-    EXPECT_EQ(RgbAt(second, 0, 0), kGreen);
+    EXPECT_EQ(PixelAt(second, 0, 0), kGreen);
     EXPECT_EQ(AlphaAt(second, 31, 31), 0);
 }
 
@@ -519,10 +520,10 @@ TEST(TMagickReader, DcxPagesAreFrames)
     const TIEBitmap second = Read(dir / "three.dcx", 1);
     EXPECT_EQ(second.Width(), 5);
     EXPECT_EQ(second.Height(), 4);
-    EXPECT_EQ(RgbAt(second, 4, 3), kGreen);
+    EXPECT_EQ(PixelAt(second, 4, 3), kGreen);
     const TIEBitmap third = Read(dir / "three.dcx", 2);
     EXPECT_EQ(third.Height(), 6);
-    EXPECT_EQ(RgbAt(third, 1, 5), kBlue);
+    EXPECT_EQ(PixelAt(third, 1, 5), kBlue);
 }
 
 // A DICOM file with little-endian elements, their value types written out (explicit) or left
@@ -619,11 +620,11 @@ TEST_P(MagickDicom, FramesAreFrames)
     // Greys rise along the first frame and fall along the second.
     for (int i = 0; i + 1 < 6; ++i)
     {
-        const TRgb a = RgbAt(first, i % 3, i / 3), b = RgbAt(first, (i + 1) % 3, (i + 1) / 3);
-        EXPECT_EQ(a[0], a[2]);
-        EXPECT_LT(a[0], b[0]) << "first frame, pixel " << i;
-        const TRgb c = RgbAt(second, i % 3, i / 3), d = RgbAt(second, (i + 1) % 3, (i + 1) / 3);
-        EXPECT_GT(c[0], d[0]) << "second frame, pixel " << i;
+        const TRgb a = PixelAt(first, i % 3, i / 3), b = PixelAt(first, (i + 1) % 3, (i + 1) / 3);
+        EXPECT_EQ(a.r, a.b);
+        EXPECT_LT(a.r, b.r) << "first frame, pixel " << i;
+        const TRgb c = PixelAt(second, i % 3, i / 3), d = PixelAt(second, (i + 1) % 3, (i + 1) / 3);
+        EXPECT_GT(c.r, d.r) << "second frame, pixel " << i;
     }
 }
 
@@ -643,7 +644,7 @@ TEST(TMagickReader, GifNamedBmpReadsAsGif)
                                       std::filesystem::file_size(dir / "really-a-gif.bmp")),
               std::string("GIF"));
     EXPECT_EQ(TMagickReader().FrameCount(dir / "really-a-gif.bmp"), 4);
-    EXPECT_EQ(RgbAt(Read(dir / "really-a-gif.bmp", 2), 0, 0), kBlue);
+    EXPECT_EQ(PixelAt(Read(dir / "really-a-gif.bmp", 2), 0, 0), kBlue);
 }
 
 struct TSniffCase
@@ -679,14 +680,6 @@ std::vector<std::uint8_t> TgaHeader(int mapType, int type, int depth, int width,
     return out;
 }
 
-std::vector<std::uint8_t> Dicom()
-{
-    std::vector<std::uint8_t> out(128, 0);
-    longtailtest::PutText(out, "DICM");
-    out.resize(200, 0);
-    return out;
-}
-
 class MagickSniff : public testing::TestWithParam<TSniffCase>
 {
 };
@@ -709,7 +702,7 @@ const TSniffCase kSniffCases[] = {
     {"tga-rle", TgaHeader(0, 10, 32, 100, 100, 10), "TGA"},
     {"tga-missing-pixels", TgaHeader(0, 2, 24, 100, 100, 12), nullptr},
     {"tga-impossible-depth", TgaHeader(0, 2, 7, 2, 2, 12), nullptr},
-    {"dicom-preamble", Dicom(), "DCM"},
+    {"dicom-preamble", longtailtest::DicomStart(200), "DCM"},
     {"pnm-binary-bitmap", Bytes({'P', '4', '\n', '1', ' ', '1', '\n', 0}), "PNM"},
     {"pnm-without-space", Bytes({'P', '6', 'x'}), nullptr},
     {"png-is-not-ours", Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 64), nullptr},

@@ -1,6 +1,7 @@
 #include "imaging/TOpenJpegReader.h"
 
 #include "TLongTailTestSupport.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -20,9 +21,9 @@ using imaging::TPixelFormat;
 using imaging::TReadRequest;
 using imaging::TReadResult;
 using longtailtest::AlphaAt;
-using longtailtest::RgbAt;
-using longtailtest::TRgb;
+using testsupport::PixelAt;
 using testsupport::ReadFileBytes;
+using testsupport::TRgb;
 using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
@@ -98,9 +99,9 @@ TRgb Pattern(int x, int y)
 TJ2kPicture RgbPattern()
 {
     TJ2kPicture p{5, 4};
-    p.components = {[](int x, int y) { return Pattern(x, y)[0]; },
-                    [](int x, int y) { return Pattern(x, y)[1]; },
-                    [](int x, int y) { return Pattern(x, y)[2]; }};
+    p.components = {[](int x, int y) { return Pattern(x, y).r; },
+                    [](int x, int y) { return Pattern(x, y).g; },
+                    [](int x, int y) { return Pattern(x, y).b; }};
     return p;
 }
 
@@ -141,7 +142,7 @@ TEST_P(OpenJpegContainer, RgbKeepsEveryPixel)
     EXPECT_FALSE(bitmap.HasAlphaChannel());
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(RgbAt(bitmap, x, y), Pattern(x, y)) << "at " << x << "," << y;
+            EXPECT_EQ(PixelAt(bitmap, x, y), Pattern(x, y)) << "at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(TOpenJpegReader, OpenJpegContainer, testing::Bool(),
@@ -278,8 +279,8 @@ TEST_P(OpenJpegLayout, DecodesToTheExpectedPixel)
         EXPECT_FALSE(bitmap.IsWhite(3, 3));
         return;
     }
-    EXPECT_TRUE(longtailtest::Near(RgbAt(bitmap, 1, 0), c.pixel10, c.tolerance))
-        << RgbAt(bitmap, 1, 0)[0] << " " << RgbAt(bitmap, 1, 0)[1] << " " << RgbAt(bitmap, 1, 0)[2];
+    EXPECT_TRUE(testsupport::Near(PixelAt(bitmap, 1, 0), c.pixel10, c.tolerance))
+        << PixelAt(bitmap, 1, 0);
     EXPECT_EQ(bitmap.HasAlphaChannel(), c.alpha10 != 255);
     EXPECT_EQ(AlphaAt(bitmap, 1, 0), c.alpha10);
     EXPECT_EQ(AlphaAt(bitmap, 2, 2), 255);
@@ -321,8 +322,8 @@ TEST_P(OpenJpegReduced, DecodesTheSmallestLevelThatStillCovers)
     EXPECT_EQ(result.fullHeight, 48);
     ASSERT_EQ(bitmap.Width(), c.width);
     ASSERT_EQ(bitmap.Height(), c.height);
-    EXPECT_TRUE(longtailtest::Near(RgbAt(bitmap, 0, 0), {200, 100, 0}, 3));
-    EXPECT_TRUE(longtailtest::Near(RgbAt(bitmap, c.width - 1, 0), {200, 100, 250}, 3));
+    EXPECT_TRUE(testsupport::Near(PixelAt(bitmap, 0, 0), {200, 100, 0}, 3));
+    EXPECT_TRUE(testsupport::Near(PixelAt(bitmap, c.width - 1, 0), {200, 100, 250}, 3));
 }
 
 const TReduceCase kReduceCases[] = {

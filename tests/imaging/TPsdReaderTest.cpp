@@ -1,6 +1,7 @@
 #include "imaging/TPsdReader.h"
 
 #include "TLongTailTestSupport.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -19,8 +20,8 @@ using imaging::TReadRequest;
 using longtailtest::AlphaAt;
 using longtailtest::PutBe16;
 using longtailtest::PutBe32;
-using longtailtest::RgbAt;
-using longtailtest::TRgb;
+using testsupport::PixelAt;
+using testsupport::TRgb;
 using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
@@ -227,8 +228,8 @@ TEST_P(PsdMode, CompositeArrivesAsColour)
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
     ASSERT_EQ(bitmap.Width(), 3);
     ASSERT_EQ(bitmap.Height(), 2);
-    EXPECT_EQ(RgbAt(bitmap, 0, 0), c.topLeft);
-    EXPECT_EQ(RgbAt(bitmap, 2, 1), c.bottomRight);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), c.topLeft);
+    EXPECT_EQ(PixelAt(bitmap, 2, 1), c.bottomRight);
     EXPECT_EQ(bitmap.HasAlphaChannel(), c.alphaBottomRight != 255);
     EXPECT_EQ(AlphaAt(bitmap, 2, 1), c.alphaBottomRight);
     EXPECT_EQ(AlphaAt(bitmap, 0, 0), 255);

@@ -1,6 +1,7 @@
 #include "imaging/TRawReader.h"
 
 #include "TLongTailTestSupport.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -18,9 +19,9 @@ using imaging::TPixelFormat;
 using imaging::TRawReader;
 using imaging::TReadRequest;
 using imaging::TReadResult;
-using longtailtest::RgbAt;
-using longtailtest::TRgb;
+using testsupport::PixelAt;
 using testsupport::ReadFileBytes;
+using testsupport::TRgb;
 using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
@@ -115,12 +116,12 @@ TIEBitmap Read(const std::filesystem::path& path, TReadResult* result = nullptr,
 
 bool Reddish(const TRgb& c)
 {
-    return c[0] > c[2] + 60;
+    return c.r > c.b + 60;
 }
 
 bool Bluish(const TRgb& c)
 {
-    return c[2] > c[0] + 60;
+    return c.b > c.r + 60;
 }
 
 // ---- developed pictures -------------------------------------------------------------------------
@@ -161,9 +162,9 @@ TEST_P(RawDevelop, ColoursLandUpright)
     ASSERT_EQ(bitmap.Width(), c.width);
     ASSERT_EQ(bitmap.Height(), c.height);
     EXPECT_FALSE(bitmap.HasAlphaChannel());
-    const TRgb red = RgbAt(bitmap, c.redX, c.redY), blue = RgbAt(bitmap, c.blueX, c.blueY);
-    EXPECT_TRUE(Reddish(red)) << red[0] << " " << red[1] << " " << red[2];
-    EXPECT_TRUE(Bluish(blue)) << blue[0] << " " << blue[1] << " " << blue[2];
+    const TRgb red = PixelAt(bitmap, c.redX, c.redY), blue = PixelAt(bitmap, c.blueX, c.blueY);
+    EXPECT_TRUE(Reddish(red)) << red;
+    EXPECT_TRUE(Bluish(blue)) << blue;
 }
 
 TDngSpec Dng(bool mosaic, int orientation)
@@ -199,8 +200,8 @@ TEST(TRawReader, SmallReadDevelopsAtHalfSizeAndReportsTheFullSize)
     EXPECT_EQ(result.fullHeight, 24);
     EXPECT_EQ(small.Width(), 16);
     EXPECT_EQ(small.Height(), 12);
-    EXPECT_TRUE(Reddish(RgbAt(small, 2, 6)));
-    EXPECT_TRUE(Bluish(RgbAt(small, 14, 6)));
+    EXPECT_TRUE(Reddish(PixelAt(small, 2, 6)));
+    EXPECT_TRUE(Bluish(PixelAt(small, 14, 6)));
     // Half size would not cover 17 x 13 once fitted: the full picture is developed.
     EXPECT_EQ(Read(dir / "shot.dng", nullptr, 17, 13).Width(), 32);
 }

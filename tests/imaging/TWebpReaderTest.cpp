@@ -1,6 +1,7 @@
 #include "imaging/TWebpReader.h"
 
 #include "TLongTailTestSupport.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -19,9 +20,9 @@ using imaging::TPixelFormat;
 using imaging::TReadRequest;
 using imaging::TWebpReader;
 using longtailtest::AlphaAt;
-using longtailtest::RgbAt;
-using longtailtest::TRgb;
+using testsupport::PixelAt;
 using testsupport::ReadFileBytes;
+using testsupport::TRgb;
 using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
@@ -40,9 +41,9 @@ struct TCanvas
     TCanvas& Set(int x, int y, TRgb c, int a = 255)
     {
         std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        p[0] = static_cast<std::uint8_t>(c[0]);
-        p[1] = static_cast<std::uint8_t>(c[1]);
-        p[2] = static_cast<std::uint8_t>(c[2]);
+        p[0] = static_cast<std::uint8_t>(c.r);
+        p[1] = static_cast<std::uint8_t>(c.g);
+        p[2] = static_cast<std::uint8_t>(c.b);
         p[3] = static_cast<std::uint8_t>(a);
         return *this;
     }
@@ -145,9 +146,9 @@ TEST(TWebpReader, LosslessStillKeepsEveryPixelAndItsTransparency)
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
     ASSERT_EQ(bitmap.Width(), 3);
     ASSERT_EQ(bitmap.Height(), 2);
-    EXPECT_EQ(RgbAt(bitmap, 0, 0), kRed);
-    EXPECT_EQ(RgbAt(bitmap, 2, 1), kBlue);
-    EXPECT_EQ(RgbAt(bitmap, 0, 1), kGreen);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), kRed);
+    EXPECT_EQ(PixelAt(bitmap, 2, 1), kBlue);
+    EXPECT_EQ(PixelAt(bitmap, 0, 1), kGreen);
     ASSERT_TRUE(bitmap.HasAlphaChannel());
     EXPECT_EQ(AlphaAt(bitmap, 0, 1), 100);
     EXPECT_EQ(AlphaAt(bitmap, 1, 1), 255);
@@ -170,7 +171,7 @@ TEST(TWebpReader, LossyStillDecodes)
     WebPFree(out);
     const TIEBitmap bitmap = Read(dir / "lossy.webp");
     ASSERT_EQ(bitmap.Width(), 16);
-    EXPECT_TRUE(longtailtest::Near(RgbAt(bitmap, 8, 8), {200, 40, 40}, 8));
+    EXPECT_TRUE(testsupport::Near(PixelAt(bitmap, 8, 8), {200, 40, 40}, 8));
     EXPECT_FALSE(bitmap.HasAlphaChannel());
 }
 
@@ -197,7 +198,7 @@ TEST(TWebpReader, EveryAnimationFrameShowsItsCanvas)
                 EXPECT_EQ(AlphaAt(bitmap, x, y), p[3]) << "frame " << k << " at " << x << "," << y;
                 if (p[3] != 0)
                 {
-                    EXPECT_EQ(RgbAt(bitmap, x, y), (TRgb{p[0], p[1], p[2]}))
+                    EXPECT_EQ(PixelAt(bitmap, x, y), (TRgb{p[0], p[1], p[2]}))
                         << "frame " << k << " at " << x << "," << y;
                 }
             }
@@ -236,7 +237,7 @@ TEST_P(WebpOrientation, PictureArrivesUpright)
     const TIEBitmap bitmap = Read(dir / "turned.webp");
     ASSERT_EQ(bitmap.Width(), c.width);
     ASSERT_EQ(bitmap.Height(), c.height);
-    EXPECT_EQ(RgbAt(bitmap, c.redX, c.redY), kRed);
+    EXPECT_EQ(PixelAt(bitmap, c.redX, c.redY), kRed);
 }
 
 const TOrientationCase kOrientationCases[] = {
