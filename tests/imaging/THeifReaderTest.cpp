@@ -12,11 +12,9 @@
 namespace
 {
 
-using imaging::EImageError;
 using imaging::THeifReader;
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
-using imaging::TReadRequest;
 using longtailtest::AlphaAt;
 using testsupport::Near;
 using testsupport::PixelAt;
@@ -36,13 +34,7 @@ std::filesystem::path Fixture(const char* name)
 
 TIEBitmap Read(const std::filesystem::path& path, int frame = 0)
 {
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.frame = frame;
-    const imaging::TReadResult result = THeifReader().ReadFrame(path, request, bitmap);
-    EXPECT_EQ(result.fullWidth, bitmap.Width());
-    EXPECT_EQ(result.fullHeight, bitmap.Height());
-    return bitmap;
+    return longtailtest::ReadWholeFrame(THeifReader(), path, frame);
 }
 
 constexpr int kLossy = 12; // HEVC at quality 90 with 4:2:0 chroma, on flat areas
@@ -177,18 +169,7 @@ TEST_P(HeifBadInput, FailsWithAMessageNamingTheFile)
 {
     TTempDir dir;
     WriteFileBytes(dir / "bad.heic", GetParam().change(ReadFileBytes(Fixture("heif-halves.heic"))));
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.frame = GetParam().frame;
-    try
-    {
-        THeifReader().ReadFrame(dir / "bad.heic", request, bitmap);
-        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
-    }
-    catch (const EImageError& error)
-    {
-        EXPECT_EQ(error.File(), dir / "bad.heic");
-    }
+    longtailtest::ExpectReadFailsNamingTheFile(THeifReader(), dir / "bad.heic", GetParam().frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(THeifReader, HeifBadInput, testing::ValuesIn(kBadCases),

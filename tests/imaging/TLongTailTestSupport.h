@@ -1,18 +1,72 @@
 #pragma once
 
-// Small helpers shared by the long-tail reader tests: pixel access and building files byte by
-// byte.
+// Small helpers shared by the long-tail reader tests: reading a frame, alpha access and
+// building files byte by byte.
 
 #include "imaging/IPictureReader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace longtailtest
 {
+
+// Reads one whole frame and checks that the reported full size is the bitmap's.
+inline imaging::TIEBitmap ReadWholeFrame(const imaging::IPictureReader& reader,
+                                         const std::filesystem::path& path, int frame)
+{
+    imaging::TIEBitmap bitmap;
+    imaging::TReadRequest request;
+    request.frame = frame;
+    const imaging::TReadResult result = reader.ReadFrame(path, request, bitmap);
+    EXPECT_EQ(result.fullWidth, bitmap.Width());
+    EXPECT_EQ(result.fullHeight, bitmap.Height());
+    return bitmap;
+}
+
+// Reads the first frame, as small as the reader may deliver for maxWidth x maxHeight (0: full
+// size); the reader's result goes to *result when asked for.
+inline imaging::TIEBitmap ReadFirstFrame(const imaging::IPictureReader& reader,
+                                         const std::filesystem::path& path,
+                                         imaging::TReadResult* result, int maxWidth, int maxHeight)
+{
+    imaging::TIEBitmap bitmap;
+    imaging::TReadRequest request;
+    request.maxWidth = maxWidth;
+    request.maxHeight = maxHeight;
+    const imaging::TReadResult r = reader.ReadFrame(path, request, bitmap);
+    if (result)
+        *result = r;
+    return bitmap;
+}
+
+// Reads a frame that the reader must refuse with an EImageError naming the file. Returns the
+// error's message; nothing when the read succeeded (which fails the test).
+inline std::optional<std::string>
+ExpectReadFailsNamingTheFile(const imaging::IPictureReader& reader,
+                             const std::filesystem::path& path, int frame = 0)
+{
+    imaging::TIEBitmap bitmap;
+    imaging::TReadRequest request;
+    request.frame = frame;
+    try
+    {
+        reader.ReadFrame(path, request, bitmap);
+        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
+    }
+    catch (const imaging::EImageError& error)
+    {
+        EXPECT_EQ(error.File(), path);
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
 
 inline int AlphaAt(const imaging::TIEBitmap& bitmap, int x, int y)
 {

@@ -121,14 +121,7 @@ void WriteWithMagick(const std::filesystem::path& path, const char* coder,
 
 TIEBitmap Read(const std::filesystem::path& path, int frame = 0)
 {
-    TMagickReader reader;
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.frame = frame;
-    const imaging::TReadResult result = reader.ReadFrame(path, request, bitmap);
-    EXPECT_EQ(result.fullWidth, bitmap.Width());
-    EXPECT_EQ(result.fullHeight, bitmap.Height());
-    return bitmap;
+    return longtailtest::ReadWholeFrame(TMagickReader(), path, frame);
 }
 
 bool SniffFile(const std::filesystem::path& path)
@@ -869,19 +862,10 @@ TEST_P(MagickBadInput, FailsWithAMessageNamingTheFile)
 {
     TTempDir dir;
     const std::filesystem::path path = GetParam().make(dir);
-    TMagickReader reader;
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.frame = GetParam().frame;
-    try
+    if (const auto message =
+            longtailtest::ExpectReadFailsNamingTheFile(TMagickReader(), path, GetParam().frame))
     {
-        reader.ReadFrame(path, request, bitmap);
-        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
-    }
-    catch (const EImageError& error)
-    {
-        EXPECT_EQ(error.File(), path);
-        EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
+        EXPECT_NE(message->find(path.string()), std::string::npos);
     }
 }
 

@@ -14,11 +14,9 @@
 namespace
 {
 
-using imaging::EImageError;
 using imaging::TIEBitmap;
 using imaging::TOpenJpegReader;
 using imaging::TPixelFormat;
-using imaging::TReadRequest;
 using imaging::TReadResult;
 using longtailtest::AlphaAt;
 using testsupport::PixelAt;
@@ -108,14 +106,7 @@ TJ2kPicture RgbPattern()
 TIEBitmap Read(const std::filesystem::path& path, TReadResult* result = nullptr, int maxWidth = 0,
                int maxHeight = 0)
 {
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.maxWidth = maxWidth;
-    request.maxHeight = maxHeight;
-    const TReadResult r = TOpenJpegReader().ReadFrame(path, request, bitmap);
-    if (result)
-        *result = r;
-    return bitmap;
+    return longtailtest::ReadFirstFrame(TOpenJpegReader(), path, result, maxWidth, maxHeight);
 }
 
 // ---- JP2 files and bare code streams decode every pixel exactly -----------------------------
@@ -421,16 +412,7 @@ TEST_P(OpenJpegBadInput, FailsWithAMessageNamingTheFile)
     TTempDir dir;
     const auto path = dir / "bad.jp2";
     WriteFileBytes(path, GetParam().bytes(dir));
-    TIEBitmap bitmap;
-    try
-    {
-        TOpenJpegReader().ReadFrame(path, TReadRequest{}, bitmap);
-        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
-    }
-    catch (const EImageError& error)
-    {
-        EXPECT_EQ(error.File(), path);
-    }
+    longtailtest::ExpectReadFailsNamingTheFile(TOpenJpegReader(), path);
 }
 
 INSTANTIATE_TEST_SUITE_P(TOpenJpegReader, OpenJpegBadInput, testing::ValuesIn(kBadCases),

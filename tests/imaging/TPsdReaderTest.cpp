@@ -12,7 +12,6 @@
 namespace
 {
 
-using imaging::EImageError;
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
 using imaging::TPsdReader;
@@ -326,16 +325,7 @@ TEST_P(PsdBadInput, FailsWithAMessageNamingTheFile)
 {
     TTempDir dir;
     WriteFileBytes(dir / "bad.psd", GetParam().bytes);
-    TIEBitmap bitmap;
-    try
-    {
-        TPsdReader().ReadFrame(dir / "bad.psd", TReadRequest{}, bitmap);
-        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
-    }
-    catch (const EImageError& error)
-    {
-        EXPECT_EQ(error.File(), dir / "bad.psd");
-    }
+    longtailtest::ExpectReadFailsNamingTheFile(TPsdReader(), dir / "bad.psd");
 }
 
 INSTANTIATE_TEST_SUITE_P(TPsdReader, PsdBadInput, testing::ValuesIn(kBadCases),

@@ -13,11 +13,9 @@
 namespace
 {
 
-using imaging::EImageError;
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
 using imaging::TRawReader;
-using imaging::TReadRequest;
 using imaging::TReadResult;
 using testsupport::PixelAt;
 using testsupport::ReadFileBytes;
@@ -104,14 +102,7 @@ void WriteDng(const std::filesystem::path& path, const TDngSpec& spec)
 TIEBitmap Read(const std::filesystem::path& path, TReadResult* result = nullptr, int maxWidth = 0,
                int maxHeight = 0)
 {
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.maxWidth = maxWidth;
-    request.maxHeight = maxHeight;
-    const TReadResult r = TRawReader().ReadFrame(path, request, bitmap);
-    if (result)
-        *result = r;
-    return bitmap;
+    return longtailtest::ReadFirstFrame(TRawReader(), path, result, maxWidth, maxHeight);
 }
 
 bool Reddish(const TRgb& c)
@@ -348,16 +339,7 @@ TEST_P(RawBadInput, FailsWithAMessageNamingTheFile)
 {
     TTempDir dir;
     WriteFileBytes(dir / "bad.raw", GetParam().bytes(dir));
-    TIEBitmap bitmap;
-    try
-    {
-        TRawReader().ReadFrame(dir / "bad.raw", TReadRequest{}, bitmap);
-        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
-    }
-    catch (const EImageError& error)
-    {
-        EXPECT_EQ(error.File(), dir / "bad.raw");
-    }
+    longtailtest::ExpectReadFailsNamingTheFile(TRawReader(), dir / "bad.raw");
 }
 
 INSTANTIATE_TEST_SUITE_P(TRawReader, RawBadInput, testing::ValuesIn(kBadCases),

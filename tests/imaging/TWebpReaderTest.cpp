@@ -14,10 +14,8 @@
 namespace
 {
 
-using imaging::EImageError;
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
-using imaging::TReadRequest;
 using imaging::TWebpReader;
 using longtailtest::AlphaAt;
 using testsupport::PixelAt;
@@ -122,13 +120,7 @@ std::vector<std::uint8_t> OrientationBlock(int orientation, bool exifPrefix)
 
 TIEBitmap Read(const std::filesystem::path& path, int frame = 0)
 {
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.frame = frame;
-    const imaging::TReadResult result = TWebpReader().ReadFrame(path, request, bitmap);
-    EXPECT_EQ(result.fullWidth, bitmap.Width());
-    EXPECT_EQ(result.fullHeight, bitmap.Height());
-    return bitmap;
+    return longtailtest::ReadWholeFrame(TWebpReader(), path, frame);
 }
 
 const TRgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 200, 0};
@@ -319,18 +311,7 @@ TEST_P(WebpBadInput, FailsWithAMessageNamingTheFile)
 {
     TTempDir dir;
     WriteFileBytes(dir / "bad.webp", GetParam().bytes());
-    TIEBitmap bitmap;
-    TReadRequest request;
-    request.frame = GetParam().frame;
-    try
-    {
-        TWebpReader().ReadFrame(dir / "bad.webp", request, bitmap);
-        ADD_FAILURE() << "the read succeeded: " << bitmap.Width() << " x " << bitmap.Height();
-    }
-    catch (const EImageError& error)
-    {
-        EXPECT_EQ(error.File(), dir / "bad.webp");
-    }
+    longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "bad.webp", GetParam().frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(TWebpReader, WebpBadInput, testing::ValuesIn(kBadCases),
