@@ -1,5 +1,6 @@
 // Picture library speed: decoding a 12-megapixel JPEG at full size and with DCT scaling, the
-// thumbnail and preview reads, and Lanczos-3 resampling 4000 x 3000 -> 1231 x 923 next to the
+// thumbnail and preview reads (also of a camera-like file carrying a 160 x 120 Exif
+// thumbnail), and Lanczos-3 resampling 4000 x 3000 -> 1231 x 923 next to the
 // same resample by GraphicsMagick's Lanczos filter on one thread.
 
 #include "imaging/TFormatRegistry.h"
@@ -51,51 +52,108 @@ std::vector<std::uint8_t> PhotoLikeRgb()
     return rgb;
 }
 
-void WriteJpeg(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb)
+// Encodes interleaved RGB rows as a JPEG (quality 90, colour halved both ways as cameras
+// write), with an APP1 segment body when one is given.
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const std::uint8_t* rgb,
+                                     std::size_t rowBytes, bool rgbOrder,
+                                     const std::vector<std::uint8_t>& app1 = {})
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        throw std::runtime_error("cannot write the benchmark picture");
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.in_color_space = rgbOrder ? JCS_RGB : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, /*quality=*/90, TRUE); // 4:2:0, as cameras write
+    jpeg_set_quality(&cinfo, /*quality=*/90, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (!app1.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
     while (cinfo.next_scanline < cinfo.image_height)
     {
-        JSAMPROW row = const_cast<std::uint8_t*>(rgb.data()) +
-                       static_cast<std::size_t>(cinfo.next_scanline) * kWidth * 3;
+        JSAMPROW row = const_cast<std::uint8_t*>(rgb) + cinfo.next_scanline * rowBytes;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        throw std::runtime_error("cannot write the benchmark picture");
     std::fclose(file);
+}
+
+// An Exif segment body as a camera writes it (little-endian): the first directory with the
+// orientation (1), the second pointing to the JPEG thumbnail stored behind it.
+std::vector<std::uint8_t> ExifWithThumbnail(const std::vector<std::uint8_t>& thumbnail)
+{
+    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto u16 = [&exif](unsigned v)
+    { exif.insert(exif.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+    auto u32 = [&u16](unsigned v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    auto entry = [&](unsigned tag, unsigned type, unsigned value)
+    {
+        u16(tag);
+        u16(type);
+        u32(1);
+        u32(value); // a SHORT in the low half of a little-endian field
+    };
+    u16(1);
+    entry(0x0112, 3, 1);
+    u32(26);
+    u16(3);
+    entry(0x0103, 3, 6);
+    entry(0x0201, 4, 26 + 2 + 3 * 12 + 4);
+    entry(0x0202, 4, static_cast<unsigned>(thumbnail.size()));
+    u32(0);
+    exif.insert(exif.end(), thumbnail.begin(), thumbnail.end());
+    return exif;
 }
 
 struct TFixture
 {
     std::filesystem::path jpeg;
+    std::filesystem::path cameraJpeg; // the same picture with a 160 x 120 Exif thumbnail
     imaging::TIEBitmap bitmap; // the decoded picture, the resample's source
     Magick::Image magick;      // the same pixels for GraphicsMagick
 
     TFixture()
     {
-        jpeg = std::filesystem::temp_directory_path() /
-               ("velmora-bench-" + std::to_string(::getpid()) + ".jpg");
+        const auto folder = std::filesystem::temp_directory_path();
+        jpeg = folder / ("velmora-bench-" + std::to_string(::getpid()) + ".jpg");
+        cameraJpeg = folder / ("velmora-bench-" + std::to_string(::getpid()) + "-exif.jpg");
         const auto rgb = PhotoLikeRgb();
-        WriteJpeg(jpeg, rgb);
+        WriteFile(jpeg, EncodeJpeg(kWidth, kHeight, rgb.data(), kWidth * 3, true));
         imaging::ReadPicture(jpeg, 0, bitmap);
+        imaging::TIEBitmap thumbnail = bitmap;
+        thumbnail.Resample(160, 120);
+        WriteFile(cameraJpeg,
+                  EncodeJpeg(kWidth, kHeight, rgb.data(), kWidth * 3, true,
+                             ExifWithThumbnail(EncodeJpeg(160, 120, thumbnail.Bits(),
+                                                          thumbnail.RowBytes(), false))));
         magick.read(kWidth, kHeight, "BGR", Magick::CharPixel, bitmap.Bits());
         magick.filterType(Magick::LanczosFilter);
     }
-    ~TFixture() { std::filesystem::remove(jpeg); }
+    ~TFixture()
+    {
+        std::filesystem::remove(jpeg);
+        std::filesystem::remove(cameraJpeg);
+    }
 };
 
 TFixture& Fixture()
@@ -125,6 +183,20 @@ void BM_JpegDecodeReduced(benchmark::State& state)
     for (auto _ : state)
     {
         imaging::ReadPictureReduced(Fixture().jpeg, 0, box, box, bitmap);
+        benchmark::DoNotOptimize(bitmap.Bits());
+    }
+    state.SetLabel(std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()));
+}
+
+// The list's thumbnail of a camera file: its embedded Exif thumbnail is decoded instead of the
+// picture.
+void BM_JpegThumbnailFromExif(benchmark::State& state)
+{
+    const int box = static_cast<int>(state.range(0));
+    imaging::TIEBitmap bitmap;
+    for (auto _ : state)
+    {
+        imaging::ReadPictureReduced(Fixture().cameraJpeg, 0, box, box, bitmap);
         benchmark::DoNotOptimize(bitmap.Bits());
     }
     state.SetLabel(std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()));
@@ -194,6 +266,7 @@ void BM_LanczosGraphicsMagick(benchmark::State& state)
 
 BENCHMARK(BM_JpegDecodeFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDecodeReduced)->Arg(2000)->Arg(500)->Arg(80)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegThumbnailFromExif)->Arg(80)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegAloneOneEighth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LanczosOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LanczosGraphicsMagick)->Unit(benchmark::kMillisecond);

@@ -31,8 +31,4 @@ public:
 // The picture library's readers.
 const IFrameSource& DefaultFrameSource();
 
-// The upright size recorded in a JPEG file's frame header, its orientation metadata applied;
-// nothing for a file that is not a JPEG file or whose header cannot be found.
-std::optional<imaging::TReadResult> ProbeJpegSize(const std::filesystem::path& path);
-
 } // namespace convert

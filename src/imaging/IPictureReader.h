@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,10 @@ constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 30; // decoded pix
 constexpr int kMaxFrames = 1000;                                  // frames per file
 constexpr int kMaxProgressiveScans = 100;                         // scans in a progressive JPEG
 constexpr std::size_t kMaxMetadataChunk = std::size_t{16} << 20;  // larger metadata is skipped
+
+// The largest box (in each direction) for which a reader may hand out the small picture a
+// camera embeds in the file instead of decoding the picture itself.
+constexpr int kMaxEmbeddedThumbnailBox = 160;
 
 // A picture that cannot be read: names the file and says why.
 class EImageError : public std::runtime_error
@@ -41,12 +46,16 @@ struct TReadRequest
     int frame = 0;     // 0-based frame, page or image of the file
     int maxWidth = 0;  // 0: full size; otherwise the reader may deliver a smaller picture, but
     int maxHeight = 0; // never smaller than needed to cover maxWidth x maxHeight when fitted
+    // For thumbnails only (a box of at most kMaxEmbeddedThumbnailBox each way): the reader may
+    // decode the small copy of the picture embedded in the file when it is sure that copy
+    // shows the same picture. Never set for conversions, which need the picture's own pixels.
+    bool mayUseEmbeddedThumbnail = false;
 };
 
 // What a read reports besides the pixels.
 struct TReadResult
 {
-    int fullWidth = 0;  // size of the upright frame at full resolution
+    int fullWidth = 0; // size of the upright frame at full resolution
     int fullHeight = 0;
 };
 
@@ -70,6 +79,14 @@ public:
     // black-and-white pictures, else 24-bit, transparency in the alpha plane.
     virtual TReadResult ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
                                   TIEBitmap& bitmap) const = 0;
+    // The upright frame's full size (orientation metadata applied) when the file's header
+    // tells it without decoding the picture; nothing when it does not, or when the file or
+    // frame cannot be read (ReadFrame reports that). Never throws for an unreadable file.
+    virtual std::optional<TReadResult> ProbeSize(const std::filesystem::path& /*path*/,
+                                                 int /*frame*/) const
+    {
+        return std::nullopt;
+    }
 };
 
 // The readers built on the long-tail libraries (GraphicsMagick, OpenJPEG, LibRaw), in the

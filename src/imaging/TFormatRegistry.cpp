@@ -173,6 +173,21 @@ int TFormatRegistry::CountFrames(const std::filesystem::path& path) const
     return std::clamp(frames, 1, kMaxFrames);
 }
 
+std::optional<TReadResult> TFormatRegistry::ProbeSize(const std::filesystem::path& path,
+                                                      int frame) const
+{
+    if (frame < 0)
+        return std::nullopt;
+    try
+    {
+        return ReaderFor(path).ProbeSize(path, frame);
+    }
+    catch (const EImageError&)
+    {
+        return std::nullopt;
+    }
+}
+
 TReadResult TFormatRegistry::Read(const std::filesystem::path& path, const TReadRequest& request,
                                   TIEBitmap& bitmap) const
 {
@@ -204,7 +219,10 @@ TReadResult TFormatRegistry::ReadPictureReduced(const std::filesystem::path& pat
 {
     if (maxWidth <= 0 || maxHeight <= 0)
         return ReadPicture(path, frame, bitmap);
-    const TReadResult result = Read(path, TReadRequest{frame, maxWidth, maxHeight}, bitmap);
+    TReadRequest request{frame, maxWidth, maxHeight};
+    request.mayUseEmbeddedThumbnail =
+        maxWidth <= kMaxEmbeddedThumbnailBox && maxHeight <= kMaxEmbeddedThumbnailBox;
+    const TReadResult result = Read(path, request, bitmap);
     // Readers without a reduced decode deliver the full picture: shrink it to the fitted size
     // of the full picture (a reader that decoded smaller is brought to the same size).
     if (result.fullWidth > 0 && result.fullHeight > 0)
@@ -237,6 +255,11 @@ bool IsAcceptedPictureFile(const std::filesystem::path& path)
 int CountFrames(const std::filesystem::path& path)
 {
     return TFormatRegistry::Default().CountFrames(path);
+}
+
+std::optional<TReadResult> ProbeSize(const std::filesystem::path& path, int frame)
+{
+    return TFormatRegistry::Default().ProbeSize(path, frame);
 }
 
 TReadResult ReadPicture(const std::filesystem::path& path, int frame, TIEBitmap& bitmap)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +56,16 @@ public:
     const IPictureReader& ReaderFor(const std::filesystem::path& path) const;
     // Frames, pages or images in the file; throws EImageError for a file that cannot be read.
     int CountFrames(const std::filesystem::path& path) const;
+    // The upright frame's full size from the file's header alone (the reader that recognises
+    // the content decides how); nothing when the header does not tell it or the file cannot
+    // be read. Never throws EImageError.
+    std::optional<TReadResult> ProbeSize(const std::filesystem::path& path, int frame) const;
     // Reads one frame (0-based) at full size, upright; throws EImageError.
     TReadResult ReadPicture(const std::filesystem::path& path, int frame, TIEBitmap& bitmap) const;
     // Reads one frame fitted into maxWidth x maxHeight (shrunk, never enlarged, aspect kept);
-    // the result gives the frame's full size. Throws EImageError.
+    // the result gives the frame's full size. A thumbnail-sized box (at most
+    // kMaxEmbeddedThumbnailBox each way) lets the reader use a picture's embedded thumbnail.
+    // Throws EImageError.
     TReadResult ReadPictureReduced(const std::filesystem::path& path, int frame, int maxWidth,
                                    int maxHeight, TIEBitmap& bitmap) const;
 
@@ -77,6 +84,7 @@ bool IsFormatRegistered(int id);
 bool HasAcceptedExtension(const std::filesystem::path& path);
 bool IsAcceptedPictureFile(const std::filesystem::path& path);
 int CountFrames(const std::filesystem::path& path);
+std::optional<TReadResult> ProbeSize(const std::filesystem::path& path, int frame);
 TReadResult ReadPicture(const std::filesystem::path& path, int frame, TIEBitmap& bitmap);
 TReadResult ReadPictureReduced(const std::filesystem::path& path, int frame, int maxWidth,
                                int maxHeight, TIEBitmap& bitmap);

@@ -7,7 +7,8 @@ namespace imaging
 
 // JPEG through libjpeg-turbo: greyscale, colour, CMYK (Adobe's inverted form too), progressive
 // files of at most kMaxProgressiveScans scans; reduced reads use the decoder's DCT scaling;
-// the orientation recorded in the Exif segment is applied.
+// the orientation recorded in the Exif segment is applied. A thumbnail read may use the small
+// copy of the picture that cameras embed in the Exif segment.
 class TJpegReader : public IPictureReader
 {
 public:
@@ -17,6 +18,9 @@ public:
     int FrameCount(const std::filesystem::path& path) const override;
     TReadResult ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
                           TIEBitmap& bitmap) const override;
+    // Reads the markers before the first scan only.
+    std::optional<TReadResult> ProbeSize(const std::filesystem::path& path,
+                                         int frame) const override;
 };
 
 } // namespace imaging

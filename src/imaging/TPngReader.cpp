@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,39 @@ bool TPngReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t /*fileS
 {
     return head.size() >= sizeof kPngSignature &&
            std::memcmp(head.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+std::optional<TReadResult> TPngReader::ProbeSize(const std::filesystem::path& path, int frame) const
+{
+    // The signature, then the header chunk, which must come first: its length (13), its
+    // type, the width and the height, both big-endian.
+    constexpr std::size_t kHeadBytes = sizeof kPngSignature + 16;
+    static constexpr std::uint8_t kHeaderChunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (frame != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> head;
+    try
+    {
+        head = TRegularFile(path).ReadHead(kHeadBytes);
+    }
+    catch (const EImageError&)
+    {
+        return std::nullopt;
+    }
+    if (head.size() < kHeadBytes || !Sniff(head, head.size()) ||
+        std::memcmp(head.data() + sizeof kPngSignature, kHeaderChunk, sizeof kHeaderChunk) != 0)
+        return std::nullopt;
+    auto u32 = [&head](std::size_t at)
+    {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 |
+               std::uint32_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    const std::uint32_t width = u32(16);
+    const std::uint32_t height = u32(20);
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels == 0 || pixels > kMaxFramePixels || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+        return std::nullopt;
+    return TReadResult{static_cast<int>(width), static_cast<int>(height)};
 }
 
 int TPngReader::FrameCount(const std::filesystem::path& path) const

@@ -17,6 +17,9 @@ public:
     int FrameCount(const std::filesystem::path& path) const override;
     TReadResult ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
                           TIEBitmap& bitmap) const override;
+    // The size in the header chunk, the first of the file.
+    std::optional<TReadResult> ProbeSize(const std::filesystem::path& path,
+                                         int frame) const override;
 };
 
 } // namespace imaging

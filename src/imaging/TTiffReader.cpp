@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,48 @@ void ReadColour(TTiffFile& file, int width, int height, TIEBitmap& bitmap)
     }
 }
 
+// What a page's directory says about its pixels.
+struct TPageHeader
+{
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = 0, orientation = 1;
+    bool hasPhotometric = false;
+};
+
+// Moves to the page (0-based) and reads its directory; throws EImageError for a missing page
+// or one without a size or larger than the pixel budget.
+TPageHeader ReadPageHeader(TTiffFile& file, int frame)
+{
+    TIFF* tif = file.Handle();
+    const std::filesystem::path& path = file.Path();
+    if (frame > 0 && !TIFFSetDirectory(tif, static_cast<tdir_t>(frame)))
+        throw EImageError(path, "The TIFF file has no page " + std::to_string(frame + 1) + ".");
+    TPageHeader page;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height))
+        file.Fail("The TIFF page has no size");
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &page.samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &page.orientation);
+    page.hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &page.photometric) != 0;
+    const std::uint64_t pixels = std::uint64_t{page.width} * page.height;
+    if (pixels == 0 || pixels > kMaxFramePixels || page.width > 0x7FFFFFFFu ||
+        page.height > 0x7FFFFFFFu)
+        throw EImageError(path, "The TIFF page of " + std::to_string(page.width) + " x " +
+                                    std::to_string(page.height) + " pixels is larger than the " +
+                                    std::to_string(kMaxFramePixels) +
+                                    " pixels a picture may have.");
+    return page;
+}
+
+// The page's size once its Orientation tag is applied.
+TReadResult UprightSize(const TPageHeader& page)
+{
+    const bool swaps = TExifOrientation::SwapsSides(page.orientation);
+    return {static_cast<int>(swaps ? page.height : page.width),
+            static_cast<int>(swaps ? page.width : page.height)};
+}
+
 } // namespace
 
 bool TTiffReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t /*fileSize*/) const
@@ -268,25 +311,12 @@ TReadResult TTiffReader::ReadFrame(const std::filesystem::path& path, const TRea
         throw EImageError(path, "Page " + std::to_string(request.frame + 1) +
                                     " of the TIFF file is beyond the pages that are read.");
     TTiffFile file(path);
-    TIFF* tif = file.Handle();
-    if (request.frame > 0 && !TIFFSetDirectory(tif, static_cast<tdir_t>(request.frame)))
-        throw EImageError(path,
-                          "The TIFF file has no page " + std::to_string(request.frame + 1) + ".");
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = 0, orientation = 1;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
-        file.Fail("The TIFF page has no size");
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 0;
-    const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (pixels == 0 || pixels > kMaxFramePixels || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-        throw EImageError(path, "The TIFF page of " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " pixels is larger than the " +
-                                    std::to_string(kMaxFramePixels) +
-                                    " pixels a picture may have.");
+    const TPageHeader page = ReadPageHeader(file, request.frame);
+    const std::uint32_t width = page.width, height = page.height;
+    const std::uint16_t bitsPerSample = page.bitsPerSample, samplesPerPixel = page.samplesPerPixel;
+    const std::uint16_t orientation = page.orientation;
+    std::uint16_t photometric = page.photometric;
+    const bool hasPhotometric = page.hasPhotometric;
     if (bitsPerSample == 1 && samplesPerPixel == 1 && !hasPhotometric)
         photometric = PHOTOMETRIC_MINISWHITE; // the fax convention
     const bool bilevel =
@@ -304,8 +334,23 @@ TReadResult TTiffReader::ReadFrame(const std::filesystem::path& path, const TRea
         file.Fail("The TIFF page is damaged");
     }
     TExifOrientation::MakeUpright(bitmap, orientation);
-    const bool swaps = TExifOrientation::SwapsSides(orientation);
-    return {static_cast<int>(swaps ? height : width), static_cast<int>(swaps ? width : height)};
+    return UprightSize(page);
+}
+
+std::optional<TReadResult> TTiffReader::ProbeSize(const std::filesystem::path& path,
+                                                  int frame) const
+{
+    if (frame < 0 || frame >= kMaxFrames)
+        return std::nullopt;
+    try
+    {
+        TTiffFile file(path);
+        return UprightSize(ReadPageHeader(file, frame));
+    }
+    catch (const EImageError&)
+    {
+        return std::nullopt;
+    }
 }
 
 } // namespace imaging

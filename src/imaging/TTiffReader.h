@@ -18,6 +18,9 @@ public:
     int FrameCount(const std::filesystem::path& path) const override;
     TReadResult ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
                           TIEBitmap& bitmap) const override;
+    // The size in the page's directory, its Orientation tag applied.
+    std::optional<TReadResult> ProbeSize(const std::filesystem::path& path,
+                                         int frame) const override;
 };
 
 } // namespace imaging

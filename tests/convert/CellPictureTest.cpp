@@ -18,39 +18,6 @@ namespace
 namespace fs = std::filesystem;
 using testsupport::TTempDir;
 
-TEST(ProbeJpegSize, HeaderSizeWithOrientation)
-{
-    TTempDir dir;
-    testsupport::WriteSolidJpeg(dir / "plain.jpg", 64, 40, {});
-    testsupport::WriteSolidJpegWithOrientation(dir / "turned.jpg", 64, 40, {}, 6);
-    testsupport::WriteSolidJpegWithOrientation(dir / "mirrored.jpg", 64, 40, {}, 2);
-    testsupport::WriteSolidPng(dir / "picture.png", 64, 40, {});
-    const std::vector<std::uint8_t> whole = testsupport::ReadFileBytes(dir / "plain.jpg");
-    testsupport::WriteFileBytes(dir / "cut.jpg", {whole.begin(), whole.begin() + 100});
-
-    auto size = convert::ProbeJpegSize(dir / "plain.jpg");
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->fullWidth, 64);
-    EXPECT_EQ(size->fullHeight, 40);
-    size = convert::ProbeJpegSize(dir / "turned.jpg");
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->fullWidth, 40);
-    EXPECT_EQ(size->fullHeight, 64);
-    size = convert::ProbeJpegSize(dir / "mirrored.jpg");
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->fullWidth, 64);
-    // The probe agrees with the reader.
-    imaging::TIEBitmap bitmap;
-    EXPECT_EQ(convert::DefaultFrameSource().ReadFrame(dir / "turned.jpg", {}, bitmap).fullWidth,
-              40);
-    EXPECT_EQ(bitmap.Width(), 40);
-
-    EXPECT_FALSE(convert::ProbeJpegSize(dir / "picture.png"));
-    EXPECT_FALSE(convert::ProbeJpegSize(dir / "cut.jpg"));
-    EXPECT_FALSE(convert::ProbeJpegSize(dir / "missing.jpg"));
-    EXPECT_FALSE(convert::ProbeJpegSize(dir.Path()));
-}
-
 // The library's reader, remembering the requests it was given.
 class TRecordingSource : public convert::IFrameSource
 {

@@ -109,7 +109,7 @@ TEST_P(AcceptedExtension, ByRegisteredFormatsIgnoringCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(TFormatRegistry, AcceptedExtension, testing::ValuesIn(kExtensionCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 TEST(TFormatRegistry, ExtensionWithOrWithoutDot)
 {
@@ -196,6 +196,185 @@ TEST(TFormatRegistry, ReducedReadShrinksToFittedSize)
     result = registry.ReadPictureReduced(dir / "small-1bit.png", 0, 80, 80, bitmap);
     EXPECT_EQ(bitmap.Width(), 40);
     EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::Bit1);
+}
+
+// ---- the header size probe ----
+
+// A file of 64 x 40 pixels as the writer stores it; the probe must give its upright size
+// without decoding the picture.
+using TProbeWriter = void (*)(const std::filesystem::path& path);
+
+void WriteSolidJpeg64x40(const std::filesystem::path& path)
+{
+    WriteSolidJpeg(path, 64, 40, {200, 30, 30});
+}
+
+// The markers of a JPEG file put in front of its first marker after SOI (its stored bytes
+// otherwise unchanged).
+void InsertSegments(const std::filesystem::path& path,
+                    const std::vector<std::vector<std::uint8_t>>& segments)
+{
+    std::vector<std::uint8_t> bytes = testsupport::ReadFileBytes(path);
+    std::vector<std::uint8_t> extra;
+    for (const auto& segment : segments)
+        extra.insert(extra.end(), segment.begin(), segment.end());
+    bytes.insert(bytes.begin() + 2, extra.begin(), extra.end());
+    testsupport::WriteFileBytes(path, bytes);
+}
+
+// A marker segment of the given code whose body is `size` bytes of filler.
+std::vector<std::uint8_t> Segment(std::uint8_t code, std::size_t size, std::uint8_t filler)
+{
+    std::vector<std::uint8_t> segment = {0xFF, code, static_cast<std::uint8_t>((size + 2) >> 8),
+                                         static_cast<std::uint8_t>(size + 2)};
+    segment.insert(segment.end(), size, filler);
+    return segment;
+}
+
+struct TProbeCase
+{
+    const char* name;
+    TProbeWriter write;
+    int frame;
+    int width, height; // 0 x 0: the probe gives nothing
+};
+void PrintTo(const TProbeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<TProbeCase> kProbeCases = {
+    {"jpeg", &WriteSolidJpeg64x40, 0, 64, 40},
+    {"jpeg_turned_by_exif",
+     [](const auto& path) { WriteSolidJpegWithOrientation(path, 64, 40, {}, 6); }, 0, 40, 64},
+    {"jpeg_mirrored_keeps_sides",
+     [](const auto& path) { WriteSolidJpegWithOrientation(path, 64, 40, {}, 2); }, 0, 64, 40},
+    {"jpeg_progressive",
+     [](const auto& path)
+     {
+         TJpegOptions options;
+         options.progressive = true;
+         WriteJpeg(path, 64, 40, 1, std::vector<std::uint8_t>(64 * 40, 9), options);
+     },
+     0, 64, 40},
+    // The probe stops at the first scan: a file cut inside its picture data still tells its
+    // size (the read then reports the damage).
+    {"jpeg_cut_in_picture_data",
+     [](const auto& path)
+     {
+         WritePhotoJpeg(path, 64, 40);
+         auto bytes = testsupport::ReadFileBytes(path);
+         bytes.resize(bytes.size() - 200);
+         testsupport::WriteFileBytes(path, bytes);
+     },
+     0, 64, 40},
+    {"jpeg_cut_in_header",
+     [](const auto& path)
+     {
+         WriteSolidJpeg64x40(path);
+         auto bytes = testsupport::ReadFileBytes(path);
+         bytes.resize(100);
+         testsupport::WriteFileBytes(path, bytes);
+     },
+     0, 0, 0},
+    // Large colour profiles and the like before the frame header are stepped over.
+    {"jpeg_with_large_segments_before_the_frame",
+     [](const auto& path)
+     {
+         WriteSolidJpeg64x40(path);
+         InsertSegments(
+             path, {Segment(0xE2, 65000, 1), Segment(0xED, 65000, 2), Segment(0xE2, 65000, 3)});
+     },
+     0, 64, 40},
+    {"jpeg_second_frame", &WriteSolidJpeg64x40, 1, 0, 0},
+    {"png", [](const auto& path) { WriteSolidPng(path, 64, 40, {}); }, 0, 64, 40},
+    {"png_cut_in_header",
+     [](const auto& path)
+     {
+         WriteSolidPng(path, 64, 40, {});
+         auto bytes = testsupport::ReadFileBytes(path);
+         bytes.resize(20);
+         testsupport::WriteFileBytes(path, bytes);
+     },
+     0, 0, 0},
+    {"png_second_frame", [](const auto& path) { WriteSolidPng(path, 64, 40, {}); }, 1, 0, 0},
+    {"tiff_second_page",
+     [](const auto& path) {
+         WriteTiff(path,
+                   {SolidTiffPage(5, 7, {}), SolidTiffPage(64, 40, {}), SolidTiffPage(3, 2, {})});
+     },
+     1, 64, 40},
+    {"tiff_page_turned_by_its_tag",
+     [](const auto& path)
+     {
+         TTiffPage page = SolidTiffPage(64, 40, {1, 2, 3});
+         page.orientation = 6;
+         WriteTiff(path, {page});
+     },
+     0, 40, 64},
+    {"tiff_page_beyond_the_last",
+     [](const auto& path) {
+         WriteTiff(path, {SolidTiffPage(64, 40, {}), SolidTiffPage(64, 40, {})});
+     },
+     2, 0, 0},
+    {"negative_frame", &WriteSolidJpeg64x40, -1, 0, 0},
+    {"not_a_picture",
+     [](const auto& path) { testsupport::WriteFileText(path, "plain text, not a picture"); }, 0, 0,
+     0},
+    {"empty_file", [](const auto& path) { testsupport::WriteFileText(path, ""); }, 0, 0, 0},
+    {"folder", [](const auto& path) { std::filesystem::create_directory(path); }, 0, 0, 0},
+    {"missing_file", [](const auto&) {}, 0, 0, 0},
+};
+
+class HeaderProbe : public testing::TestWithParam<TProbeCase>
+{
+};
+
+TEST_P(HeaderProbe, GivesTheUprightSizeTheReaderReports)
+{
+    const TProbeCase& c = GetParam();
+    testsupport::TTempDir dir;
+    const auto path = dir / "picture.jpg";
+    c.write(path);
+    const TFormatRegistry registry = MainReaders();
+    const auto size = registry.ProbeSize(path, c.frame);
+    if (c.width == 0)
+    {
+        EXPECT_FALSE(size) << size->fullWidth << " x " << size->fullHeight;
+        return;
+    }
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->fullWidth, c.width);
+    EXPECT_EQ(size->fullHeight, c.height);
+    // The probe and the reader agree (where the picture itself can be read).
+    TIEBitmap bitmap;
+    try
+    {
+        const auto read = registry.ReadPicture(path, c.frame, bitmap);
+        EXPECT_EQ(read.fullWidth, c.width);
+        EXPECT_EQ(read.fullHeight, c.height);
+        EXPECT_EQ(bitmap.Width(), c.width);
+    }
+    catch (const EImageError&)
+    {
+        EXPECT_STREQ(c.name, "jpeg_cut_in_picture_data");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TFormatRegistry, HeaderProbe, testing::ValuesIn(kProbeCases),
+                         testsupport::TCaseName());
+
+// The probe reads at most 4 MiB of header; a file with more metadata than that before its
+// picture is left to the reader, which still decodes it.
+TEST(TFormatRegistry, HeaderLongerThanTheProbeReadsStillDecodes)
+{
+    testsupport::TTempDir dir;
+    const auto path = dir / "long-header.jpg";
+    WriteSolidJpeg64x40(path);
+    InsertSegments(path, std::vector<std::vector<std::uint8_t>>(70, Segment(0xE1, 65000, 'x')));
+    TIEBitmap bitmap;
+    EXPECT_EQ(imaging::ReadPicture(path, 0, bitmap).fullWidth, 64);
+    EXPECT_FALSE(imaging::ProbeSize(path, 0));
 }
 
 // Thumbnails are made off the user-interface thread: the shared registry must serve several

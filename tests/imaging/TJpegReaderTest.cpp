@@ -118,7 +118,7 @@ TEST_P(JpegColours, DecodeToExpectedColours)
 }
 
 INSTANTIATE_TEST_SUITE_P(TJpegReader, JpegColours, testing::ValuesIn(kColourCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 class JpegOrientation : public testing::TestWithParam<int>
 {
@@ -201,7 +201,223 @@ TEST_P(JpegReduced, UsesDctScalingAndReportsFullSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(TJpegReader, JpegReduced, testing::ValuesIn(kReducedCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
+
+// ---- embedded Exif thumbnails ----
+
+// How the thumbnail is stored in the Exif segment.
+enum class TThumbnailStore
+{
+    Sound,
+    LengthPastSegmentEnd, // the recorded length reaches beyond the segment
+    Progressive,          // not a baseline JPEG
+    Truncated,            // the recorded bytes stop halfway through its picture data
+    Corrupt,              // a stray marker in the middle of its picture data
+};
+
+// The bytes of a JPEG file of the given picture.
+std::vector<std::uint8_t> JpegBytes(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                    bool progressive = false)
+{
+    testsupport::TTempDir dir;
+    TJpegOptions options;
+    options.progressive = progressive;
+    WriteJpeg(dir / "thumbnail.jpg", width, height, 3, rgb, options);
+    return testsupport::ReadFileBytes(dir / "thumbnail.jpg");
+}
+
+// An Exif APP1 body as cameras write it: the first directory records the orientation, the
+// second (the thumbnail's) says where the JPEG thumbnail lies, right behind it.
+std::vector<std::uint8_t> ExifWithThumbnail(int orientation, std::vector<std::uint8_t> thumbnail,
+                                            TThumbnailStore store, bool bigEndian)
+{
+    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    auto u16 = [&exif, bigEndian](unsigned value)
+    {
+        const auto high = static_cast<std::uint8_t>(value >> 8);
+        const auto low = static_cast<std::uint8_t>(value);
+        exif.insert(exif.end(), bigEndian ? std::initializer_list<std::uint8_t>{high, low}
+                                          : std::initializer_list<std::uint8_t>{low, high});
+    };
+    auto u32 = [&u16, bigEndian](unsigned value)
+    {
+        u16(bigEndian ? value >> 16 : value & 0xFFFF);
+        u16(bigEndian ? value & 0xFFFF : value >> 16);
+    };
+    auto entry = [&](unsigned tag, unsigned type, unsigned value)
+    {
+        u16(tag);
+        u16(type);
+        u32(1);
+        if (type == 3) // a SHORT sits at the start of the value field
+        {
+            u16(value);
+            u16(0);
+        }
+        else
+            u32(value);
+    };
+    u16(bigEndian ? 0x4D4D : 0x4949);
+    u16(42);
+    u32(8);
+    u16(1); // first directory: the orientation, then the offset of the next one
+    entry(0x0112, 3, static_cast<unsigned>(orientation));
+    u32(26);
+    u16(3); // second directory: compression (JPEG), thumbnail offset and length
+    entry(0x0103, 3, 6);
+    const unsigned offset = 26 + 2 + 3 * 12 + 4;
+    entry(0x0201, 4, offset);
+    unsigned length = static_cast<unsigned>(thumbnail.size());
+    if (store == TThumbnailStore::LengthPastSegmentEnd)
+        length += 16;
+    if (store == TThumbnailStore::Corrupt)
+    {
+        std::size_t scan = 2;
+        while (scan + 1 < thumbnail.size() &&
+               !(thumbnail[scan] == 0xFF && thumbnail[scan + 1] == 0xDA))
+            ++scan;
+        const std::size_t middle = (scan + thumbnail.size()) / 2;
+        thumbnail[middle] = 0xFF;
+        thumbnail[middle + 1] = 0xD5;
+    }
+    if (store == TThumbnailStore::Truncated)
+        thumbnail.resize(thumbnail.size() / 2), length = static_cast<unsigned>(thumbnail.size());
+    entry(0x0202, 4, length);
+    u32(0);
+    exif.insert(exif.end(), thumbnail.begin(), thumbnail.end());
+    return exif;
+}
+
+std::vector<std::uint8_t> Solid(int width, int height, TRgb colour)
+{
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < width * height; ++i)
+        rgb.insert(rgb.end(),
+                   {static_cast<std::uint8_t>(colour.r), static_cast<std::uint8_t>(colour.g),
+                    static_cast<std::uint8_t>(colour.b)});
+    return rgb;
+}
+
+const TRgb kPictureBlue = {20, 40, 230};
+const TRgb kThumbnailGreen = {30, 220, 40};
+
+struct TThumbnailCase
+{
+    const char* name;
+    int pictureWidth, pictureHeight;     // as stored, solid blue
+    int thumbnailWidth, thumbnailHeight; // as stored, solid green
+    TThumbnailStore store;
+    int maxWidth, maxHeight; // through the registry's reduced read; 0 x 0: a full read
+    bool usesThumbnail;
+    int width, height; // the picture handed out
+};
+void PrintTo(const TThumbnailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<TThumbnailCase> kThumbnailCases = {
+    {"list_thumbnail", 800, 600, 160, 120, TThumbnailStore::Sound, 80, 80, true, 80, 60},
+    {"largest_thumbnail_box", 800, 600, 160, 120, TThumbnailStore::Sound, 160, 160, true, 160, 120},
+    {"layout_preview_decodes_the_picture", 800, 600, 160, 120, TThumbnailStore::Sound, 500, 500,
+     false, 500, 375},
+    {"box_just_beyond_thumbnail_size", 800, 600, 160, 120, TThumbnailStore::Sound, 161, 161, false,
+     161, 121},
+    {"full_read_decodes_the_picture", 800, 600, 160, 120, TThumbnailStore::Sound, 0, 0, false, 800,
+     600},
+    // A thumbnail of a picture that was cropped (or turned) afterwards no longer matches it.
+    {"stale_thumbnail_of_another_shape", 800, 600, 120, 120, TThumbnailStore::Sound, 80, 80, false,
+     80, 60},
+    {"shape_within_two_percent", 800, 600, 160, 118, TThumbnailStore::Sound, 80, 80, true, 80, 60},
+    {"shape_three_percent_off", 800, 600, 160, 116, TThumbnailStore::Sound, 80, 80, false, 80, 60},
+    {"thumbnail_smaller_than_the_box", 800, 600, 80, 60, TThumbnailStore::Sound, 120, 120, false,
+     120, 90},
+    {"thumbnail_place_outside_the_segment", 800, 600, 160, 120,
+     TThumbnailStore::LengthPastSegmentEnd, 80, 80, false, 80, 60},
+    {"progressive_thumbnail", 800, 600, 160, 120, TThumbnailStore::Progressive, 80, 80, false, 80,
+     60},
+    {"cut_thumbnail", 800, 600, 160, 120, TThumbnailStore::Truncated, 80, 80, false, 80, 60},
+    {"corrupt_thumbnail", 800, 600, 160, 120, TThumbnailStore::Corrupt, 80, 80, false, 80, 60},
+};
+
+class JpegEmbeddedThumbnail : public testing::TestWithParam<TThumbnailCase>
+{
+};
+
+TEST_P(JpegEmbeddedThumbnail, UsedOnlyForThumbnailsItSurelyMatches)
+{
+    const TThumbnailCase& c = GetParam();
+    testsupport::TTempDir dir;
+    const auto path = dir / "photo.jpg";
+    TJpegOptions options;
+    options.app1 =
+        ExifWithThumbnail(1,
+                          JpegBytes(c.thumbnailWidth, c.thumbnailHeight,
+                                    Solid(c.thumbnailWidth, c.thumbnailHeight, kThumbnailGreen),
+                                    c.store == TThumbnailStore::Progressive),
+                          c.store, /*bigEndian=*/false);
+    WriteJpeg(path, c.pictureWidth, c.pictureHeight, 3,
+              Solid(c.pictureWidth, c.pictureHeight, kPictureBlue), options);
+
+    TIEBitmap bitmap;
+    const auto result = imaging::ReadPictureReduced(path, 0, c.maxWidth, c.maxHeight, bitmap);
+    EXPECT_EQ(result.fullWidth, c.pictureWidth);
+    EXPECT_EQ(result.fullHeight, c.pictureHeight);
+    EXPECT_EQ(bitmap.Width(), c.width);
+    EXPECT_EQ(bitmap.Height(), c.height);
+    EXPECT_PRED3(Near, PixelAt(bitmap, bitmap.Width() / 2, bitmap.Height() / 2),
+                 c.usesThumbnail ? kThumbnailGreen : kPictureBlue, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(TJpegReader, JpegEmbeddedThumbnail, testing::ValuesIn(kThumbnailCases),
+                         testsupport::TCaseName());
+
+// A turned photo's thumbnail is stored as the photo is and turned upright with it.
+TEST(TJpegReader, EmbeddedThumbnailIsTurnedUpright)
+{
+    testsupport::TTempDir dir;
+    const auto path = dir / "turned.jpg";
+    TStoredQuadrants thumbnail = StoredQuadrants(6);
+    thumbnail.width *= 2;
+    thumbnail.height *= 2;
+    TJpegOptions options;
+    options.app1 = ExifWithThumbnail(
+        6, JpegBytes(thumbnail.width, thumbnail.height, QuadrantPixels(thumbnail)),
+        TThumbnailStore::Sound, /*bigEndian=*/true);
+    WriteJpeg(path, 320, 640, 3, Solid(320, 640, kPictureBlue), options);
+
+    TIEBitmap bitmap;
+    const auto result = imaging::ReadPictureReduced(path, 0, 80, 80, bitmap);
+    EXPECT_EQ(result.fullWidth, 640);
+    EXPECT_EQ(result.fullHeight, 320);
+    TStoredQuadrants upright = StoredQuadrants(1);
+    upright.width = 80;
+    upright.height = 40;
+    ExpectQuadrants(bitmap, upright, 12);
+}
+
+// Conversions read the reader directly and never ask for the thumbnail, however small the
+// picture they need.
+TEST(TJpegReader, EmbeddedThumbnailOnlyWhenTheRequestAllowsIt)
+{
+    testsupport::TTempDir dir;
+    const auto path = dir / "photo.jpg";
+    TJpegOptions options;
+    options.app1 = ExifWithThumbnail(1, JpegBytes(160, 120, Solid(160, 120, kThumbnailGreen)),
+                                     TThumbnailStore::Sound, false);
+    WriteJpeg(path, 800, 600, 3, Solid(800, 600, kPictureBlue), options);
+
+    TIEBitmap bitmap;
+    TReadRequest request{0, 80, 80};
+    TJpegReader().ReadFrame(path, request, bitmap);
+    EXPECT_EQ(bitmap.Width(), 100); // DCT scale 1/8 of the picture itself
+    EXPECT_PRED3(Near, PixelAt(bitmap, 50, 37), kPictureBlue, 10);
+    request.mayUseEmbeddedThumbnail = true;
+    const auto result = TJpegReader().ReadFrame(path, request, bitmap);
+    EXPECT_EQ(bitmap.Width(), 160);
+    EXPECT_EQ(result.fullWidth, 800);
+    EXPECT_PRED3(Near, PixelAt(bitmap, 80, 60), kThumbnailGreen, 10);
+}
 
 // A progressive greyscale file with the given number of scans: the DC scan, then each AC
 // coefficient in a first scan at two bits less precision and two refinement scans, and one
