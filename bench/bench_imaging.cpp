@@ -99,8 +99,9 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 std::vector<std::uint8_t> ExifWithThumbnail(const std::vector<std::uint8_t>& thumbnail)
 {
     std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto u16 = [&exif](unsigned v)
-    { exif.insert(exif.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+    auto u16 = [&exif](unsigned v) {
+        exif.insert(exif.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    };
     auto u32 = [&u16](unsigned v)
     {
         u16(v & 0xFFFF);
@@ -129,8 +130,8 @@ struct TFixture
 {
     std::filesystem::path jpeg;
     std::filesystem::path cameraJpeg; // the same picture with a 160 x 120 Exif thumbnail
-    imaging::TIEBitmap bitmap; // the decoded picture, the resample's source
-    Magick::Image magick;      // the same pixels for GraphicsMagick
+    imaging::TIEBitmap bitmap;        // the decoded picture, the resample's source
+    Magick::Image magick;             // the same pixels for GraphicsMagick
 
     TFixture()
     {
