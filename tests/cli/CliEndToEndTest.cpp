@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -204,28 +201,22 @@ TEST(VelmoraCli, SettingsFileThenOptions)
 
 // Runs velmora-cli with a limit on the size of the files it may write, so that writing the
 // document fails part way.
-int RunWithFileSizeLimit(const std::vector<std::string>& arguments, rlim_t limit)
+int RunWithFileSizeLimit(const std::vector<std::string>& arguments, std::uint64_t limit)
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const rlimit rl{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of killing
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(kCli.c_str()));
-        for (const auto& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunWithFileSizeLimit(limit,
+                                             [&]
+                                             {
+                                                 const int devNull = open("/dev/null", O_WRONLY);
+                                                 dup2(devNull, STDOUT_FILENO);
+                                                 dup2(devNull, STDERR_FILENO);
+                                                 std::vector<char*> argv;
+                                                 argv.push_back(const_cast<char*>(kCli.c_str()));
+                                                 for (const auto& a : arguments)
+                                                     argv.push_back(const_cast<char*>(a.c_str()));
+                                                 argv.push_back(nullptr);
+                                                 execv(argv[0], argv.data());
+                                                 return 127;
+                                             });
 }
 
 TEST(VelmoraCli, FailedConversionLeavesTheExistingFileByteIdentical)

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::EFileError;
@@ -87,27 +84,22 @@ TEST(TAtomicFile, WriteFailingPartWayLeavesOldContentAndNoTemporaryFile)
 {
     TTempDir dir;
     WriteFileText(dir / "a", "old content");
-    // The file-size limit binds root too; the child replaces, the parent looks.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try
+    // The child replaces, the parent looks.
+    const int exitCode = testsupport::RunWithFileSizeLimit(
+        100,
+        [&]
         {
-            TAtomicFile::Replace(dir / "a", std::string(5000, 'n'));
-        }
-        catch (const EFileError&)
-        {
-            _exit(0);
-        }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            try
+            {
+                TAtomicFile::Replace(dir / "a", std::string(5000, 'n'));
+            }
+            catch (const EFileError&)
+            {
+                return 0;
+            }
+            return 1;
+        });
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(ReadFileText(dir / "a"), "old content");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using settings::TEdition;
@@ -289,21 +286,12 @@ TEST(TStoredSettings, DiskFullDuringSaveLeavesTheOldFileWhole)
     TStoredSettings values;
     values.pictureFolder = std::string(4000, 'p');
 
-    // The file-size limit makes the write fail part-way, as a full disk would; it binds root
-    // too. The child saves, the parent checks.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1024, 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(settings::SaveSettings(file, values, TEdition::Current) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have reported failure";
+    // The file-size limit makes the write fail part-way, as a full disk would. The child saves,
+    // the parent checks.
+    const int exitCode = testsupport::RunWithFileSizeLimit(
+        1024, [&] { return settings::SaveSettings(file, values, TEdition::Current) ? 1 : 0; });
+    ASSERT_NE(exitCode, -1);
+    EXPECT_EQ(exitCode, 0) << "the save should have reported failure";
     EXPECT_EQ(ReadFileText(file), old);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))

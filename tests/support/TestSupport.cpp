@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,24 @@ TCommandResult RunCommand(const std::vector<std::string>& argv)
     return result;
 }
 
+int RunWithFileSizeLimit(std::uint64_t limitBytes, const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of killing
+        const rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -106,7 +126,8 @@ TRgbImage ReadPnm(const std::filesystem::path& path)
 {
     const auto bytes = ReadFileBytes(path);
     std::size_t pos = 0;
-    auto token = [&]() {
+    auto token = [&]()
+    {
         std::string t;
         while (pos < bytes.size())
         {
@@ -153,9 +174,9 @@ TRgbImage RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi)
 {
     TTempDir dir;
     const auto prefix = dir / "page";
-    const auto result = RunCommand({"pdftoppm", "-r", std::to_string(dpi), "-f",
-                                    std::to_string(page), "-l", std::to_string(page),
-                                    "-singlefile", pdf.string(), prefix.string()});
+    const auto result =
+        RunCommand({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
+                    std::to_string(page), "-singlefile", pdf.string(), prefix.string()});
     if (result.exitCode != 0)
     {
         ADD_FAILURE() << "pdftoppm failed on " << pdf << ": " << result.output;

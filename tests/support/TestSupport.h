@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct TCommandResult
 
 // Runs argv[0] with the given arguments (no shell), waits for it, captures its output.
 TCommandResult RunCommand(const std::vector<std::string>& argv);
+
+// Runs body in a child process whose files may grow to at most limitBytes (so that a write
+// fails part way, as on a full disk; the limit binds root too) and returns body's result as the
+// child's exit code; -1 when the child could not run or did not exit normally.
+int RunWithFileSizeLimit(std::uint64_t limitBytes, const std::function<int()>& body);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
