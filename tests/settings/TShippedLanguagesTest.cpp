@@ -93,24 +93,36 @@ bool HasCjk(const std::string& utf8)
     return false;
 }
 
-// The section names of an INI text, in file order (header lines only; the reader does the rest).
-std::vector<std::string> SectionNames(const std::string& text)
+// The lines of a text, split at any of the end-of-line characters in ends (so "\r\n" with
+// ends "\r\n" gives an empty line between); a last line without an end is included.
+std::vector<std::string> SplitLines(const std::string& text, const char* ends)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size())
     {
-        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t end = text.find_first_of(ends, start);
         if (end == std::string::npos)
         {
             end = text.size();
         }
-        const std::string line = Trim(text.substr(start, end - start));
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The section names of an INI text, in file order (header lines only; the reader does the rest).
+std::vector<std::string> SectionNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    for (const std::string& untrimmed : SplitLines(text, "\r\n"))
+    {
+        const std::string line = Trim(untrimmed);
         if (!line.empty() && line.front() == '[' && line.find(']') != std::string::npos)
         {
             names.push_back(Trim(line.substr(1, line.find(']') - 1)));
         }
-        start = end + 1;
     }
     return names;
 }
@@ -132,21 +144,13 @@ std::string ReadText(const fs::path& path)
 std::vector<std::string> ListedNames()
 {
     std::vector<std::string> names;
-    const std::string text = ReadText(kFolder / "Lug.idx");
-    std::size_t start = 0;
-    while (start < text.size())
+    for (const std::string& line : SplitLines(ReadText(kFolder / "Lug.idx"), "\r\n"))
     {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        const std::string name = Trim(text.substr(start, end - start));
+        const std::string name = Trim(line);
         if (!name.empty())
         {
             names.push_back(name);
         }
-        start = end + 1;
     }
     return names;
 }
@@ -386,19 +390,10 @@ TEST(TShippedLanguages, EveryChineseDesignTextIsTranslated)
 
 TEST(TShippedLanguages, EnglishShowsNoChineseCharacter)
 {
-    const std::string text = ReadText(kFolder / "English.isl");
     std::size_t lineNumber = 1;
-    std::size_t start = 0;
-    while (start < text.size())
+    for (const std::string& line : SplitLines(ReadText(kFolder / "English.isl"), "\n"))
     {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        const std::string line = text.substr(start, end - start);
         EXPECT_FALSE(HasCjk(line)) << "English.isl line " << lineNumber << ": " << line;
-        start = end + 1;
         ++lineNumber;
     }
 }
