@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/TExifBlock.h"
 #include "imaging/TIEBitmap.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
     // The same from a JPEG APP1 segment body, which starts with "Exif\0\0"; 1 for any other
     // APP1 segment (XMP and the like).
     static int FromExifSegment(std::span<const std::uint8_t> segment);
+    // The orientation in the first directory of Exif data already opened as a block.
+    static int FromBlock(const TExifBlock& block);
     // True when the code swaps width and height (5..8).
     static bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
     // Rearranges the bitmap so that it stands upright; 1 or an invalid code changes nothing.

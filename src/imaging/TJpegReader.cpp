@@ -1,5 +1,6 @@
 #include "imaging/TJpegReader.h"
 
+#include "imaging/TExifBlock.h"
 #include "imaging/TExifOrientation.h"
 #include "imaging/TRegularFile.h"
 
@@ -401,48 +402,7 @@ void Decode(TJpegDecoder& decoder, int scale, TIEBitmap& bitmap)
     }
 }
 
-// Little reader of the TIFF structure inside an Exif segment; every access is checked
-// against the segment's end.
-class TExifBlock
-{
-public:
-    explicit TExifBlock(std::span<const std::uint8_t> tiff) : m_tiff(tiff)
-    {
-        if (Has(0, 8) && tiff[0] == 'I' && tiff[1] == 'I')
-            m_valid = U16(2) == 42;
-        else if (Has(0, 8) && tiff[0] == 'M' && tiff[1] == 'M')
-        {
-            m_bigEndian = true;
-            m_valid = U16(2) == 42;
-        }
-    }
-    bool Valid() const { return m_valid; }
-    bool Has(std::uint64_t offset, std::uint64_t count) const
-    {
-        return offset <= m_tiff.size() && count <= m_tiff.size() - offset;
-    }
-    std::uint16_t U16(std::size_t offset) const
-    {
-        const std::uint8_t* p = m_tiff.data() + offset;
-        return m_bigEndian ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
-                           : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
-    }
-    std::uint32_t U32(std::size_t offset) const
-    {
-        const std::uint32_t high = U16(m_bigEndian ? offset : offset + 2);
-        const std::uint32_t low = U16(m_bigEndian ? offset + 2 : offset);
-        return high << 16 | low;
-    }
-    std::span<const std::uint8_t> Bytes() const { return m_tiff; }
-
-private:
-    std::span<const std::uint8_t> m_tiff;
-    bool m_bigEndian = false;
-    bool m_valid = false;
-};
-
-constexpr std::size_t kExifIdBytes = 6; // "Exif\0\0"
-constexpr std::size_t kIfdEntryBytes = 12;
+constexpr std::size_t kIfdEntryBytes = TExifBlock::kEntryBytes;
 constexpr std::uint16_t kTagCompression = 0x0103;
 constexpr std::uint16_t kTagThumbnailOffset = 0x0201; // JPEGInterchangeFormat
 constexpr std::uint16_t kTagThumbnailLength = 0x0202; // JPEGInterchangeFormatLength
@@ -465,13 +425,11 @@ std::optional<std::uint32_t> SingleNumber(const TExifBlock& block, std::size_t e
 // there is none or when its place is not wholly inside the segment.
 std::span<const std::uint8_t> ExifThumbnail(std::span<const std::uint8_t> segment)
 {
-    if (segment.size() <= kExifIdBytes)
-        return {};
-    const TExifBlock block(segment.subspan(kExifIdBytes));
+    const TExifBlock block = TExifBlock::FromSegment(segment);
     if (!block.Valid())
         return {};
     // The first directory describes the picture; the next one, its thumbnail.
-    const std::uint32_t first = block.U32(4);
+    const std::uint32_t first = block.FirstDirectory();
     if (!block.Has(first, 2))
         return {};
     const std::uint64_t firstEnd = first + 2 + std::uint64_t{block.U16(first)} * kIfdEntryBytes;
