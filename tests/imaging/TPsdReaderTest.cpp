@@ -25,7 +25,7 @@ using testsupport::TTempDir;
 using testsupport::WriteFileBytes;
 
 // A Photoshop file as the tests build it: header, sections and the composite channels.
-struct TPsdSpec
+struct TPsdPicture
 {
     int version = 1;
     int mode = 3;
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> Pack(const std::uint8_t* row, std::size_t size)
     return out;
 }
 
-std::vector<std::uint8_t> BuildPsd(const TPsdSpec& s)
+std::vector<std::uint8_t> BuildPsd(const TPsdPicture& s)
 {
     std::vector<std::uint8_t> out;
     longtailtest::PutText(out, "8BPS");
@@ -121,14 +121,14 @@ std::vector<std::uint8_t> BuildPsd(const TPsdSpec& s)
     return out;
 }
 
-TIEBitmap Read(const TTempDir& dir, const TPsdSpec& spec)
+TIEBitmap Read(const TTempDir& dir, const TPsdPicture& picture)
 {
-    WriteFileBytes(dir / "picture.psd", BuildPsd(spec));
+    WriteFileBytes(dir / "picture.psd", BuildPsd(picture));
     TIEBitmap bitmap;
     const imaging::TReadResult result =
         TPsdReader().ReadFrame(dir / "picture.psd", TReadRequest{}, bitmap);
-    EXPECT_EQ(result.fullWidth, spec.width);
-    EXPECT_EQ(result.fullHeight, spec.height);
+    EXPECT_EQ(result.fullWidth, picture.width);
+    EXPECT_EQ(result.fullHeight, picture.height);
     return bitmap;
 }
 
@@ -144,7 +144,7 @@ std::vector<std::vector<std::uint8_t>> RgbChannels()
 struct TModeCase
 {
     const char* name;
-    TPsdSpec spec;
+    TPsdPicture picture;
     TRgb topLeft;
     TRgb bottomRight;
     int alphaBottomRight; // 255 and no alpha plane when the file has no transparency
@@ -154,10 +154,10 @@ void PrintTo(const TModeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-TPsdSpec Spec(int mode, int depth, std::vector<std::vector<std::uint8_t>> channels,
+TPsdPicture Picture(int mode, int depth, std::vector<std::vector<std::uint8_t>> channels,
               bool packBits = false, int layerCount = 0, int version = 1)
 {
-    TPsdSpec s;
+    TPsdPicture s;
     s.mode = mode;
     s.depth = depth;
     s.channels = std::move(channels);
@@ -167,9 +167,9 @@ TPsdSpec Spec(int mode, int depth, std::vector<std::vector<std::uint8_t>> channe
     return s;
 }
 
-TPsdSpec Indexed()
+TPsdPicture Indexed()
 {
-    TPsdSpec s = Spec(2, 8, {{0, 1, 2, 2, 1, 0}});
+    TPsdPicture s = Picture(2, 8, {{0, 1, 2, 2, 1, 0}});
     s.colourData.assign(768, 0);
     s.colourData[1] = 255;       // entry 1 red
     s.colourData[256 + 2] = 255; // entry 2 green
@@ -178,21 +178,21 @@ TPsdSpec Indexed()
 }
 
 const TModeCase kModeCases[] = {
-    {"rgb-raw", Spec(3, 8, RgbChannels()), {200, 10, 99}, {3, 60, 94}, 255},
-    {"rgb-packbits", Spec(3, 8, RgbChannels(), true), {200, 10, 99}, {3, 60, 94}, 255},
-    {"rgb-psb-packbits", Spec(3, 8, RgbChannels(), true, 0, 2), {200, 10, 99}, {3, 60, 94}, 255},
+    {"rgb-raw", Picture(3, 8, RgbChannels()), {200, 10, 99}, {3, 60, 94}, 255},
+    {"rgb-packbits", Picture(3, 8, RgbChannels(), true), {200, 10, 99}, {3, 60, 94}, 255},
+    {"rgb-psb-packbits", Picture(3, 8, RgbChannels(), true, 0, 2), {200, 10, 99}, {3, 60, 94}, 255},
     {"rgb-16-bit",
-     Spec(3, 16,
+     Picture(3, 16,
           {{0xC8, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xFF},
            {0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3C, 0},
            {0x63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5E, 0}}),
      {200, 10, 99},
      {3, 60, 94},
      255},
-    {"grey", Spec(1, 8, {{0, 50, 100, 150, 200, 250}}), {0, 0, 0}, {250, 250, 250}, 255},
+    {"grey", Picture(1, 8, {{0, 50, 100, 150, 200, 250}}), {0, 0, 0}, {250, 250, 250}, 255},
     {"indexed", Indexed(), {0, 0, 17}, {0, 0, 17}, 255},
     {"cmyk-inverted-ink",
-     Spec(4, 8,
+     Picture(4, 8,
           {{255, 0, 0, 0, 0, 0},
            {255, 0, 0, 0, 0, 255},
            {255, 0, 0, 0, 0, 255},
@@ -201,14 +201,14 @@ const TModeCase kModeCases[] = {
      {0, 128, 128},
      255},
     {"merged-transparency",
-     Spec(3, 8,
+     Picture(3, 8,
           {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {255, 255, 255, 255, 255, 7}},
           true, -1),
      {200, 10, 99},
      {3, 60, 94},
      7},
     {"extra-channel-without-transparency",
-     Spec(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {0, 0, 0, 0, 0, 0}}, false,
+     Picture(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {0, 0, 0, 0, 0, 0}}, false,
           1),
      {200, 10, 99},
      {3, 60, 94},
@@ -223,7 +223,7 @@ TEST_P(PsdMode, CompositeArrivesAsColour)
 {
     const TModeCase& c = GetParam();
     TTempDir dir;
-    const TIEBitmap bitmap = Read(dir, c.spec);
+    const TIEBitmap bitmap = Read(dir, c.picture);
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
     ASSERT_EQ(bitmap.Width(), 3);
     ASSERT_EQ(bitmap.Height(), 2);
@@ -240,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(TPsdReader, PsdMode, testing::ValuesIn(kModeCases),
 TEST(TPsdReader, BitmapModeIsOneBitWithBlackAsOne)
 {
     TTempDir dir;
-    TPsdSpec spec = Spec(0, 1, {{0b10100000, 0b00000000, 0b01000000, 0b10000000}});
-    spec.width = 10; // two bytes a row
-    const TIEBitmap bitmap = Read(dir, spec);
+    TPsdPicture picture = Picture(0, 1, {{0b10100000, 0b00000000, 0b01000000, 0b10000000}});
+    picture.width = 10; // two bytes a row
+    const TIEBitmap bitmap = Read(dir, picture);
     ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Bit1);
     EXPECT_FALSE(bitmap.IsWhite(0, 0));
     EXPECT_TRUE(bitmap.IsWhite(1, 0));
@@ -255,8 +255,8 @@ TEST(TPsdReader, BitmapModeIsOneBitWithBlackAsOne)
 
 TEST(TPsdReader, SniffsBySignatureOnly)
 {
-    TPsdSpec spec = Spec(3, 8, RgbChannels());
-    const std::vector<std::uint8_t> psd = BuildPsd(spec);
+    TPsdPicture picture = Picture(3, 8, RgbChannels());
+    const std::vector<std::uint8_t> psd = BuildPsd(picture);
     EXPECT_TRUE(TPsdReader().Sniff(psd, psd.size()));
     std::vector<std::uint8_t> wrongVersion = psd;
     wrongVersion[5] = 3;
@@ -286,8 +286,8 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t keep)
 
 std::vector<std::uint8_t> WithSize(std::uint32_t width, std::uint32_t height)
 {
-    TPsdSpec spec = Spec(3, 8, RgbChannels());
-    std::vector<std::uint8_t> bytes = BuildPsd(spec);
+    TPsdPicture picture = Picture(3, 8, RgbChannels());
+    std::vector<std::uint8_t> bytes = BuildPsd(picture);
     for (int i = 0; i < 4; ++i)
     {
         bytes[14 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
@@ -298,7 +298,7 @@ std::vector<std::uint8_t> WithSize(std::uint32_t width, std::uint32_t height)
 
 std::vector<std::uint8_t> BrokenRun()
 {
-    std::vector<std::uint8_t> bytes = BuildPsd(Spec(3, 8, RgbChannels(), true));
+    std::vector<std::uint8_t> bytes = BuildPsd(Picture(3, 8, RgbChannels(), true));
     // The first packed row starts after the header (26), three empty sections (12), the
     // compression field (2) and six row counts (12); make it a literal run longer than the row.
     bytes[52] = 100;
@@ -306,15 +306,15 @@ std::vector<std::uint8_t> BrokenRun()
 }
 
 const TBadCase kBadCases[] = {
-    {"truncated-header", Cut(BuildPsd(Spec(3, 8, RgbChannels())), 20)},
-    {"truncated-composite", Cut(BuildPsd(Spec(3, 8, RgbChannels())), 50)},
-    {"truncated-packbits", Cut(BuildPsd(Spec(3, 8, RgbChannels(), true)), 58)},
+    {"truncated-header", Cut(BuildPsd(Picture(3, 8, RgbChannels())), 20)},
+    {"truncated-composite", Cut(BuildPsd(Picture(3, 8, RgbChannels())), 50)},
+    {"truncated-packbits", Cut(BuildPsd(Picture(3, 8, RgbChannels(), true)), 58)},
     {"run-longer-than-the-row", BrokenRun()},
     {"zero-width", WithSize(0, 2)},
     {"huge", WithSize(300000, 300000)},
-    {"lab-mode", BuildPsd(Spec(9, 8, RgbChannels()))},
-    {"32-bit", BuildPsd(Spec(3, 32, RgbChannels()))},
-    {"missing-colour-channels", BuildPsd(Spec(3, 8, {{1, 2, 3, 4, 5, 6}}))},
+    {"lab-mode", BuildPsd(Picture(9, 8, RgbChannels()))},
+    {"32-bit", BuildPsd(Picture(3, 32, RgbChannels()))},
+    {"missing-colour-channels", BuildPsd(Picture(3, 8, {{1, 2, 3, 4, 5, 6}}))},
 };
 
 class PsdBadInput : public testing::TestWithParam<TBadCase>
