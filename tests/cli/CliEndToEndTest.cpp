@@ -1,4 +1,4 @@
-#include "support/PdfInspection.h"
+#include "support/PdfPageViews.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 

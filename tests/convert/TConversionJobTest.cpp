@@ -2,7 +2,7 @@
 #include "convert/CellPicture.h"
 #include "convert/PageGeometry.h"
 
-#include "support/PdfInspection.h"
+#include "support/PdfPageViews.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 

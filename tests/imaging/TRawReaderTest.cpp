@@ -29,7 +29,7 @@ constexpr int kLinearRaw = 34892;
 // demosaiced linear RGB. The left half is red light, the right half blue light. libtiff writes
 // the directory after the pixels; the pictures are small enough for it to stay within the
 // first 4 KiB, where cameras put it and where the reader looks for the DNG tag.
-struct TDngSpec
+struct TDngPicture
 {
     int width = 32; // LibRaw takes nothing below 22 x 22 for a camera picture
     int height = 24;
@@ -45,27 +45,27 @@ std::uint16_t Light(int x, int width, int channel)
     return (channel == 0) == left ? 40000 : 2000;
 }
 
-void WriteDng(const std::filesystem::path& path, const TDngSpec& spec)
+void WriteDng(const std::filesystem::path& path, const TDngPicture& picture)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
-    const int samples = spec.mosaic ? 1 : 3;
+    const int samples = picture.mosaic ? 1 : 3;
     TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.mosaic ? PHOTOMETRIC_CFA : kLinearRaw);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, picture.mosaic ? PHOTOMETRIC_CFA : kLinearRaw);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, spec.orientation);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, picture.height);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, picture.orientation);
     TIFFSetField(tiff, TIFFTAG_MAKE, "Velmora");
     TIFFSetField(tiff, TIFFTAG_MODEL, "Test Camera");
     static const std::uint8_t version[4] = {1, 4, 0, 0};
     TIFFSetField(tiff, TIFFTAG_DNGVERSION, version);
     TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Velmora Test Camera");
-    if (spec.mosaic)
+    if (picture.mosaic)
     {
         static const std::uint16_t dim[2] = {2, 2};
         static const std::uint8_t pattern[4] = {0, 1, 1, 2};
@@ -79,20 +79,20 @@ void WriteDng(const std::filesystem::path& path, const TDngSpec& spec)
     static const float neutral[3] = {1.0f, 1.0f, 1.0f};
     TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
     TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
-    std::vector<std::uint16_t> row(static_cast<std::size_t>(spec.width) * samples);
-    for (int y = 0; y < spec.height; ++y)
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(picture.width) * samples);
+    for (int y = 0; y < picture.height; ++y)
     {
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < picture.width; ++x)
         {
-            if (spec.mosaic)
+            if (picture.mosaic)
             {
                 // R G / G B
                 const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
-                row[x] = Light(x, spec.width, channel);
+                row[x] = Light(x, picture.width, channel);
             }
             else
                 for (int c = 0; c < 3; ++c)
-                    row[static_cast<std::size_t>(x) * 3 + c] = Light(x, spec.width, c);
+                    row[static_cast<std::size_t>(x) * 3 + c] = Light(x, picture.width, c);
         }
         ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
     }
@@ -120,7 +120,7 @@ bool Bluish(const TRgb& c)
 struct TDevelopCase
 {
     const char* name;
-    TDngSpec spec;
+    TDngPicture picture;
     int width; // upright
     int height;
     int redX; // a point in the red half, once upright
@@ -141,7 +141,7 @@ TEST_P(RawDevelop, ColoursLandUpright)
 {
     const TDevelopCase& c = GetParam();
     TTempDir dir;
-    WriteDng(dir / "shot.dng", c.spec);
+    WriteDng(dir / "shot.dng", c.picture);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(dir / "shot.dng");
     ASSERT_TRUE(TRawReader().Sniff(longtailtest::HeadOf(bytes), bytes.size()));
     EXPECT_EQ(TRawReader().FrameCount(dir / "shot.dng"), 1);
@@ -158,9 +158,9 @@ TEST_P(RawDevelop, ColoursLandUpright)
     EXPECT_TRUE(Bluish(blue)) << blue;
 }
 
-TDngSpec Dng(bool mosaic, int orientation)
+TDngPicture Dng(bool mosaic, int orientation)
 {
-    TDngSpec s;
+    TDngPicture s;
     if (!mosaic) // three samples a pixel: smaller, to keep the directory within 4 KiB
     {
         s.width = 28;
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(TRawReader, RawDevelop, testing::ValuesIn(kDevelopCases
 TEST(TRawReader, SmallReadDevelopsAtHalfSizeAndReportsTheFullSize)
 {
     TTempDir dir;
-    WriteDng(dir / "shot.dng", TDngSpec{});
+    WriteDng(dir / "shot.dng", TDngPicture{});
     TReadResult result;
     const TIEBitmap small = Read(dir / "shot.dng", &result, 8, 8);
     EXPECT_EQ(result.fullWidth, 32);
@@ -301,7 +301,7 @@ void PrintTo(const TBadCase& c, std::ostream* os)
 
 std::vector<std::uint8_t> GoodDng(const TTempDir& dir)
 {
-    WriteDng(dir / "good.dng", TDngSpec{});
+    WriteDng(dir / "good.dng", TDngPicture{});
     return ReadFileBytes(dir / "good.dng");
 }
 
