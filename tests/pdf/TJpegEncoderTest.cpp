@@ -56,7 +56,7 @@ std::vector<TJpegSegment> SegmentsBeforeScan(const Bytes& jpeg)
     return segments;
 }
 
-// The standard tables of the JPEG specification (Annex K), natural order.
+// The example tables of ITU-T T.81 (the JPEG standard), Annex K, in natural order.
 constexpr std::array<int, 64> kLuminance = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
     14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
