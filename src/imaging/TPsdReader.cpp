@@ -149,6 +149,10 @@ THeader ReadHeader(const TLongTailFile& file, TCursor& in)
 // Channels the picture is made of, before any extra (alpha or spot) channels.
 int BaseChannels(const TLongTailFile& file, const THeader& h)
 {
+    // Samples of the other modes are read a byte (or two) at a time; packed single bits
+    // belong to bitmap mode only.
+    if (h.mode != kBitmap && h.depth == 1)
+        file.Fail("Photoshop files with 1 bit a channel must be in bitmap mode.");
     switch (h.mode)
     {
     case kBitmap:
@@ -232,6 +236,19 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
         std::vector<std::uint32_t> counts(static_cast<std::size_t>(rows));
         for (auto& count : counts)
             count = static_cast<std::uint32_t>(in.Read(countBytes));
+        // A packed run gives at most 128 bytes, so a row needs a few bytes for every 128 it
+        // holds. Checking the counts against the file before the planes are made keeps a small
+        // file that claims a huge picture from costing gigabytes.
+        const std::uint64_t leastPerRow = (rowBytes + 127) / 128 * 2;
+        std::uint64_t packedTotal = 0;
+        for (std::size_t r = 0; r < static_cast<std::size_t>(used) * height; ++r)
+        {
+            if (counts[r] < leastPerRow)
+                file.Fail("The Photoshop composite is damaged.");
+            packedTotal += counts[r];
+        }
+        if (packedTotal > file.Size() - in.Position())
+            file.Fail("The Photoshop composite is shorter than its rows say.");
         for (int c = 0; c < used; ++c)
         {
             std::vector<std::uint8_t>& plane = planes[static_cast<std::size_t>(c)];

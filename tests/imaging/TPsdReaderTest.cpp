@@ -155,7 +155,7 @@ void PrintTo(const TModeCase& c, std::ostream* os)
 }
 
 TPsdPicture Picture(int mode, int depth, std::vector<std::vector<std::uint8_t>> channels,
-              bool packBits = false, int layerCount = 0, int version = 1)
+                    bool packBits = false, int layerCount = 0, int version = 1)
 {
     TPsdPicture s;
     s.mode = mode;
@@ -183,9 +183,9 @@ const TModeCase kModeCases[] = {
     {"rgb-psb-packbits", Picture(3, 8, RgbChannels(), true, 0, 2), {200, 10, 99}, {3, 60, 94}, 255},
     {"rgb-16-bit",
      Picture(3, 16,
-          {{0xC8, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xFF},
-           {0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3C, 0},
-           {0x63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5E, 0}}),
+             {{0xC8, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xFF},
+              {0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3C, 0},
+              {0x63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5E, 0}}),
      {200, 10, 99},
      {3, 60, 94},
      255},
@@ -193,23 +193,23 @@ const TModeCase kModeCases[] = {
     {"indexed", Indexed(), {0, 0, 17}, {0, 0, 17}, 255},
     {"cmyk-inverted-ink",
      Picture(4, 8,
-          {{255, 0, 0, 0, 0, 0},
-           {255, 0, 0, 0, 0, 255},
-           {255, 0, 0, 0, 0, 255},
-           {255, 0, 0, 0, 0, 128}}),
+             {{255, 0, 0, 0, 0, 0},
+              {255, 0, 0, 0, 0, 255},
+              {255, 0, 0, 0, 0, 255},
+              {255, 0, 0, 0, 0, 128}}),
      {255, 255, 255},
      {0, 128, 128},
      255},
     {"merged-transparency",
      Picture(3, 8,
-          {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {255, 255, 255, 255, 255, 7}},
-          true, -1),
+             {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {255, 255, 255, 255, 255, 7}},
+             true, -1),
      {200, 10, 99},
      {3, 60, 94},
      7},
     {"extra-channel-without-transparency",
-     Picture(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {0, 0, 0, 0, 0, 0}}, false,
-          1),
+     Picture(3, 8, {RgbChannels()[0], RgbChannels()[1], RgbChannels()[2], {0, 0, 0, 0, 0, 0}},
+             false, 1),
      {200, 10, 99},
      {3, 60, 94},
      255},
@@ -305,6 +305,22 @@ std::vector<std::uint8_t> BrokenRun()
     return bytes;
 }
 
+// A 32768 x 32768 packed composite whose row counts are plausible but whose rows are missing.
+std::vector<std::uint8_t> HugePackBitsWithoutRows()
+{
+    constexpr std::uint32_t kSide = 32768;
+    TPsdPicture picture = Picture(3, 8, RgbChannels(), true);
+    std::vector<std::uint8_t> bytes = Cut(BuildPsd(picture), 40); // up to the compression field
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[14 + i] = static_cast<std::uint8_t>(kSide >> (24 - 8 * i));
+        bytes[18 + i] = static_cast<std::uint8_t>(kSide >> (24 - 8 * i));
+    }
+    for (std::uint32_t row = 0; row < 3 * kSide; ++row)
+        PutBe16(bytes, kSide / 128 * 2); // the fewest bytes that can hold a row
+    return bytes;
+}
+
 const TBadCase kBadCases[] = {
     {"truncated-header", Cut(BuildPsd(Picture(3, 8, RgbChannels())), 20)},
     {"truncated-composite", Cut(BuildPsd(Picture(3, 8, RgbChannels())), 50)},
@@ -314,6 +330,7 @@ const TBadCase kBadCases[] = {
     {"huge", WithSize(300000, 300000)},
     {"lab-mode", BuildPsd(Picture(9, 8, RgbChannels()))},
     {"32-bit", BuildPsd(Picture(3, 32, RgbChannels()))},
+    {"one-bit-grey", BuildPsd(Picture(1, 1, {{0xA0, 0x40}}))},
     {"missing-colour-channels", BuildPsd(Picture(3, 8, {{1, 2, 3, 4, 5, 6}}))},
 };
 
@@ -330,5 +347,16 @@ TEST_P(PsdBadInput, FailsWithAMessageNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(TPsdReader, PsdBadInput, testing::ValuesIn(kBadCases),
                          testsupport::TCaseName());
+
+// The rows' lengths are checked against the file before any plane is made: a small file that
+// claims a gigapixel composite fails at once instead of first claiming gigabytes of memory.
+TEST(TPsdReader, PackedRowsLongerThanTheFileFailBeforeDecoding)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "huge.psd", HugePackBitsWithoutRows());
+    const auto message = longtailtest::ExpectReadFailsNamingTheFile(TPsdReader(), dir / "huge.psd");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("shorter than its rows say"), std::string::npos) << *message;
+}
 
 } // namespace
