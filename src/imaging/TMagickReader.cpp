@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include <magick/api.h>
 
@@ -366,6 +367,19 @@ void CopyFrame(const TLongTailFile& file, Image& image, bool bilevel, TIEBitmap&
     bitmap.Swap(result);
 }
 
+// A frame's disposal: the three disposal bits of its GIF control block. GraphicsMagick stores
+// that byte's upper six bits, reserved ones included, in its DisposeType field, so the field may
+// hold values the enumeration does not have; reading it as the enumeration would be undefined,
+// so its bytes are read as the underlying integer. The reserved codes 4 to 7 mean no disposal,
+// as viewers treat them.
+unsigned DisposalOf(const Image& frame)
+{
+    std::underlying_type_t<DisposeType> code;
+    static_assert(sizeof code == sizeof frame.dispose);
+    std::memcpy(&code, &frame.dispose, sizeof code);
+    return static_cast<unsigned>(code) & 7u;
+}
+
 // Composes frames 0 .. last of an animation on its logical screen the way a viewer shows
 // frame `last`: each frame's disposal is applied before the next one is drawn.
 void ComposeAnimation(const TLongTailFile& file, const Image* list, int last, TIEBitmap& bitmap)
@@ -387,7 +401,7 @@ void ComposeAnimation(const TLongTailFile& file, const Image* list, int last, TI
         const long left = frame->page.x, top = frame->page.y;
         const long right = std::min(width, left + static_cast<long>(frame->columns));
         const long bottom = std::min(height, top + static_cast<long>(frame->rows));
-        if (previous && previous->dispose == BackgroundDispose)
+        if (previous && DisposalOf(*previous) == unsigned{BackgroundDispose})
         {
             const long pl = std::max(0L, previous->page.x), pt = std::max(0L, previous->page.y);
             const long pr =
@@ -397,9 +411,9 @@ void ComposeAnimation(const TLongTailFile& file, const Image* list, int last, TI
                 for (long x = pl; x < pr; ++x)
                     std::fill_n(&canvas[(static_cast<std::size_t>(y) * width + x) * 4], 4, 0);
         }
-        else if (previous && previous->dispose == PreviousDispose && !saved.empty())
+        else if (previous && DisposalOf(*previous) == unsigned{PreviousDispose} && !saved.empty())
             canvas = saved;
-        if (frame->dispose == PreviousDispose && i < last)
+        if (DisposalOf(*frame) == unsigned{PreviousDispose} && i < last)
             saved = canvas;
         else
             saved.clear();

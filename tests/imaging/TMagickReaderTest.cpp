@@ -298,6 +298,9 @@ struct TAnimationCase
     DisposeType dispose;
     int frame;
     const char* screen; // 4 rows of 4
+    // When not negative: the upper six bits of the green square's GIF control byte as stored,
+    // replacing `dispose` (bits 2-4 the disposal, bits 5-7 reserved).
+    int storedDisposalBits = -1;
 };
 void PrintTo(const TAnimationCase& c, std::ostream* os)
 {
@@ -308,11 +311,28 @@ class MagickAnimation : public testing::TestWithParam<TAnimationCase>
 {
 };
 
+// Sets the upper six bits of the packed byte in the control block of frame `index`.
+void SetGifDisposalBits(const std::filesystem::path& path, int index, int bits)
+{
+    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    int seen = 0;
+    for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+        if (bytes[i] == 0x21 && bytes[i + 1] == 0xF9 && bytes[i + 2] == 4 && seen++ == index)
+        {
+            bytes[i + 3] = static_cast<std::uint8_t>((bytes[i + 3] & 0x03) | bits << 2);
+            WriteFileBytes(path, bytes);
+            return;
+        }
+    FAIL() << "no control block for frame " << index;
+}
+
 TEST_P(MagickAnimation, FrameShowsTheComposedScreen)
 {
     const TAnimationCase& c = GetParam();
     TTempDir dir;
     WriteWithMagick(dir / "anim.gif", "GIF", Animation(c.dispose), /*withAlpha=*/true, 4, 4);
+    if (c.storedDisposalBits >= 0)
+        SetGifDisposalBits(dir / "anim.gif", 1, c.storedDisposalBits);
     EXPECT_EQ(TMagickReader().FrameCount(dir / "anim.gif"), 4);
     const TIEBitmap bitmap = Read(dir / "anim.gif", c.frame);
     ASSERT_EQ(bitmap.Width(), 4);
@@ -365,6 +385,20 @@ const TAnimationCase kAnimationCases[] = {
      "r..r"
      "r..r"
      "rrrr"},
+    // Codes 4-7 are reserved and dispose of nothing; set reserved bits above the disposal
+    // leave its meaning alone.
+    {"reserved-disposal-keeps-the-square", NoneDispose, 2,
+     "brrr"
+     "rggr"
+     "rggr"
+     "rrrr",
+     5},
+    {"reserved-bits-beside-background-disposal", NoneDispose, 2,
+     "brrr"
+     "r..r"
+     "r..r"
+     "rrrr",
+     8 | 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnimationCases),
