@@ -95,15 +95,22 @@ bool IsIconDirectory(THead h, unsigned type)
     return count > 0 && h[9] == 0 && Le32(h, 14) > 0 && Le32(h, 18) >= 6 + 16 * count;
 }
 
-bool IsPcx(THead h)
+bool IsPcx(THead h, std::uint64_t fileSize)
 {
     if (h.size() < 128 || h[0] != 0x0A || h[2] > 1)
         return false;
     const unsigned version = h[1], bits = h[3], planes = h[65];
-    return (version == 0 || version == 2 || version == 3 || version == 4 || version == 5) &&
-           (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
-           (planes == 1 || planes == 3 || planes == 4) && Le16(h, 8) >= Le16(h, 4) &&
-           Le16(h, 10) >= Le16(h, 6);
+    if (!((version == 0 || version == 2 || version == 3 || version == 4 || version == 5) &&
+          (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
+          (planes == 1 || planes == 3 || planes == 4) && Le16(h, 8) >= Le16(h, 4) &&
+          Le16(h, 10) >= Le16(h, 6)))
+        return false;
+    // The file must be able to hold its lines: a run of two bytes gives at most 63, so a small
+    // file that claims a huge picture is refused before the library sets aside its pixels.
+    const std::uint64_t height = std::uint64_t{Le16(h, 10)} - Le16(h, 6) + 1;
+    const std::uint64_t lineBytes = std::uint64_t{Le16(h, 66)} * planes * height;
+    const std::uint64_t dataBytes = h[2] == 1 ? (lineBytes + 62) / 63 * 2 : lineBytes;
+    return fileSize >= 128 + dataBytes;
 }
 
 bool IsDcx(THead h)
@@ -181,10 +188,12 @@ bool IsTga(THead h, std::uint64_t fileSize)
         return false;
     const std::uint64_t mapBytes = mapped ? std::uint64_t{mapLength} * ((mapDepth + 7) / 8) : 0;
     std::uint64_t minimum = 18 + idLength + mapBytes;
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    const unsigned pixelBytes = (depth + 7) / 8;
     if (type < 9) // uncompressed: every pixel is there
-        minimum += std::uint64_t{width} * height * ((depth + 7) / 8);
-    else
-        minimum += 1;
+        minimum += pixels * pixelBytes;
+    else // a run packet (a count byte and one pixel) gives at most 128 pixels
+        minimum += (pixels + 127) / 128 * (1 + pixelBytes);
     return fileSize >= minimum;
 }
 
@@ -201,7 +210,7 @@ const TMagickFormat* FormatFor(THead h, std::uint64_t fileSize)
         return &kCurFormat;
     if (IsDcx(h))
         return &kDcxFormat;
-    if (IsPcx(h))
+    if (IsPcx(h, fileSize))
         return &kPcxFormat;
     if (IsPnm(h, bilevel))
         return bilevel ? &kPbmFormat : &kPnmFormat;

@@ -707,6 +707,20 @@ std::vector<std::uint8_t> TgaHeader(int mapType, int type, int depth, int width,
     return out;
 }
 
+// A run-length coded PCX header (8 bits, one plane) followed by dataBytes bytes.
+std::vector<std::uint8_t> PcxHeader(int width, int height, std::size_t dataBytes)
+{
+    std::vector<std::uint8_t> out = Bytes({0x0A, 5, 1, 8, 0, 0, 0, 0});
+    PutLe16(out, static_cast<unsigned>(width - 1));
+    PutLe16(out, static_cast<unsigned>(height - 1));
+    out.resize(128, 0);
+    out[65] = 1;
+    out[66] = static_cast<std::uint8_t>(width);
+    out[67] = static_cast<std::uint8_t>(width >> 8);
+    out.resize(128 + dataBytes, 0xC1);
+    return out;
+}
+
 class MagickSniff : public testing::TestWithParam<TSniffCase>
 {
 };
@@ -726,9 +740,14 @@ const TSniffCase kSniffCases[] = {
     {"wbmp-exact-size", Bytes({0, 0, 9, 2, 0xFF, 0x80, 0x00, 0x00}), "WBMP"},
     {"wbmp-size-mismatch", Bytes({0, 0, 9, 2, 0xFF, 0x80, 0x00}), nullptr},
     {"tga-truecolour", TgaHeader(0, 2, 24, 2, 2, 12), "TGA"},
-    {"tga-rle", TgaHeader(0, 10, 32, 100, 100, 10), "TGA"},
+    // 10000 pixels need at least 79 run packets of five bytes.
+    {"tga-rle", TgaHeader(0, 10, 32, 100, 100, 395), "TGA"},
+    {"tga-rle-too-short-for-its-pixels", TgaHeader(0, 10, 32, 100, 100, 394), nullptr},
     {"tga-missing-pixels", TgaHeader(0, 2, 24, 100, 100, 12), nullptr},
     {"tga-impossible-depth", TgaHeader(0, 2, 7, 2, 2, 12), nullptr},
+    // 10000 bytes of lines need at least 159 runs of two bytes.
+    {"pcx-rle", PcxHeader(100, 100, 318), "PCX"},
+    {"pcx-rle-too-short-for-its-lines", PcxHeader(100, 100, 317), nullptr},
     {"dicom-preamble", longtailtest::DicomStart(200), "DCM"},
     {"pnm-binary-bitmap", Bytes({'P', '4', '\n', '1', ' ', '1', '\n', 0}), "PNM"},
     {"pnm-without-space", Bytes({'P', '6', 'x'}), nullptr},
