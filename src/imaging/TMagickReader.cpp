@@ -600,6 +600,11 @@ private:
     bool m_explicit = true;
 };
 
+// GIF pixels come from LZW codes of at most 12 bits, each giving at most 4096 pixels, so a
+// byte of the file holds fewer than this many. A frame that claims more than the whole file can
+// hold is damaged; refusing it spares the library setting aside its pixels.
+constexpr std::uint64_t kMaxGifPixelsPerByte = 4096;
+
 // Frames of the file within the budget, from its pinged frame list.
 int FramesOf(const TLongTailFile& file, const TMagickFormat& format, Image* pinged)
 {
@@ -671,6 +676,9 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
         {
             const Image* frame = GetImageFromList(pinged.get(), i);
             CheckFrameSize(path, frame->columns, frame->rows);
+            if (format.id == kGif &&
+                std::uint64_t{frame->columns} * frame->rows > file.Size() * kMaxGifPixelsPerByte)
+                file.Fail("A GIF frame is larger than the file's data can hold.");
             if (format.animated)
                 CheckFrameSize(path, frame->page.width ? frame->page.width : 1,
                                frame->page.height ? frame->page.height : 1);

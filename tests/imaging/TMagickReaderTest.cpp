@@ -845,6 +845,23 @@ std::filesystem::path HugeGifScreen(const TTempDir& dir)
     return dir / "huge-screen.gif";
 }
 
+// A 4000 x 4000 frame whose LZW data is a few bytes: far more pixels than the file can hold.
+std::filesystem::path GifFrameLargerThanItsData(const TTempDir& dir)
+{
+    std::vector<std::uint8_t> out;
+    longtailtest::PutText(out, "GIF89a");
+    PutLe16(out, 4000);
+    PutLe16(out, 4000);
+    out.insert(out.end(), {0x80, 0, 0});             // global table of 2 colours
+    out.insert(out.end(), {0, 0, 0, 255, 255, 255}); // the two colours
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0});       // a frame at 0,0 ...
+    PutLe16(out, 4000);                              // ... of 4000 x 4000
+    PutLe16(out, 4000);
+    out.insert(out.end(), {0, 2, 2, 0x4C, 0x01, 0, 0x3B}); // LZW data and trailer
+    WriteFileBytes(dir / "thin.gif", out);
+    return dir / "thin.gif";
+}
+
 std::filesystem::path Fifo(const TTempDir& dir)
 {
     const auto path = dir / "pipe.gif";
@@ -924,5 +941,16 @@ TEST_P(MagickBadInput, FailsWithAMessageNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBadInput, testing::ValuesIn(kBadCases),
                          testsupport::TCaseName());
+
+// A GIF frame's size is weighed against the file before the library decodes it: a small file
+// that claims a large frame fails at once instead of first claiming its pixels' memory.
+TEST(TMagickReader, GifFrameLargerThanItsDataFailsBeforeDecoding)
+{
+    TTempDir dir;
+    const std::filesystem::path path = GifFrameLargerThanItsData(dir);
+    const auto message = longtailtest::ExpectReadFailsNamingTheFile(TMagickReader(), path);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("larger than the file's data"), std::string::npos) << *message;
+}
 
 } // namespace
