@@ -600,10 +600,22 @@ private:
     bool m_explicit = true;
 };
 
-// GIF pixels come from LZW codes of at most 12 bits, each giving at most 4096 pixels, so a
-// byte of the file holds fewer than this many. A frame that claims more than the whole file can
-// hold is damaged; refusing it spares the library setting aside its pixels.
-constexpr std::uint64_t kMaxGifPixelsPerByte = 4096;
+// The most pixels one byte of a file can give in formats whose coding bounds it (0: no bound
+// known, as with the skips of run-length BMP). A frame that claims more than the whole file
+// can hold is damaged; refusing it spares the library setting aside its pixels (8 bytes each)
+// for a file of a few bytes.
+std::uint64_t MaxPixelsPerByte(const TMagickFormat& format)
+{
+    switch (format.id)
+    {
+    case kGif:
+        return 4096; // an LZW code of at most 12 bits gives at most 4096 pixels
+    case kPnm:
+        return 8; // packed bitmaps; every other kind takes a byte or more a pixel
+    default:
+        return 0;
+    }
+}
 
 // Frames of the file within the budget, from its pinged frame list.
 int FramesOf(const TLongTailFile& file, const TMagickFormat& format, Image* pinged)
@@ -676,9 +688,9 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
         {
             const Image* frame = GetImageFromList(pinged.get(), i);
             CheckFrameSize(path, frame->columns, frame->rows);
-            if (format.id == kGif &&
-                std::uint64_t{frame->columns} * frame->rows > file.Size() * kMaxGifPixelsPerByte)
-                file.Fail("A GIF frame is larger than the file's data can hold.");
+            if (const std::uint64_t most = MaxPixelsPerByte(format);
+                most != 0 && std::uint64_t{frame->columns} * frame->rows > file.Size() * most)
+                file.Fail("The frame is larger than the file's data can hold.");
             if (format.animated)
                 CheckFrameSize(path, frame->page.width ? frame->page.width : 1,
                                frame->page.height ? frame->page.height : 1);

@@ -942,15 +942,31 @@ TEST_P(MagickBadInput, FailsWithAMessageNamingTheFile)
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBadInput, testing::ValuesIn(kBadCases),
                          testsupport::TCaseName());
 
-// A GIF frame's size is weighed against the file before the library decodes it: a small file
-// that claims a large frame fails at once instead of first claiming its pixels' memory.
-TEST(TMagickReader, GifFrameLargerThanItsDataFailsBeforeDecoding)
+// A 4000 x 4000 greymap header followed by a few samples.
+std::filesystem::path PnmLargerThanItsData(const TTempDir& dir)
+{
+    testsupport::WriteFileText(dir / "thin.pgm", "P5\n4000 4000\n255\n\x01\x02\x03");
+    return dir / "thin.pgm";
+}
+
+// A frame's size is weighed against the file before the library decodes it: a small file that
+// claims a large frame fails at once instead of first claiming its pixels' memory.
+class MagickFrameLargerThanItsData : public testing::TestWithParam<TBadCase>
+{
+};
+
+TEST_P(MagickFrameLargerThanItsData, FailsBeforeDecoding)
 {
     TTempDir dir;
-    const std::filesystem::path path = GifFrameLargerThanItsData(dir);
+    const std::filesystem::path path = GetParam().make(dir);
     const auto message = longtailtest::ExpectReadFailsNamingTheFile(TMagickReader(), path);
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find("larger than the file's data"), std::string::npos) << *message;
 }
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickFrameLargerThanItsData,
+                         testing::Values(TBadCase{"gif", GifFrameLargerThanItsData},
+                                         TBadCase{"pgm", PnmLargerThanItsData}),
+                         testsupport::TCaseName());
 
 } // namespace
