@@ -3,10 +3,12 @@
 #include "settings/TTextCodec.h"
 #include "settings/TTextTools.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace settings
 {
@@ -141,7 +143,9 @@ std::vector<TLanguageEntry> TLanguageIndex::Read(const std::filesystem::path& la
             entry.flagPictures = FlagPicturesForWidth(*width);
         }
         entry.firstFlagPicture = nextPicture;
-        nextPicture += entry.flagPictures;
+        // Saturates: a few absurdly wide flag bitmaps must not wrap the count around.
+        nextPicture = static_cast<int>(std::min<std::int64_t>(
+            std::int64_t{nextPicture} + entry.flagPictures, std::numeric_limits<int>::max()));
         languages.push_back(std::move(entry));
     }
     return languages;

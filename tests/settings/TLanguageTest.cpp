@@ -210,6 +210,29 @@ TEST(TLanguageIndex, FlagStripCountsPicturesPerBitmap)
     }
 }
 
+TEST(TLanguageIndex, AbsurdlyWideFlagsDoNotWrapThePictureCount)
+{
+    // Each flag claims the widest bitmap there is (only the header is read); twenty of them
+    // hold more pictures than an int counts, so the count saturates instead of going negative.
+    TTempDir dir;
+    std::string index;
+    auto wide = Bitmap(18, 1);
+    for (int i = 18; i < 22; ++i)
+        wide[static_cast<std::size_t>(i)] = i == 21 ? 0x7F : 0xFF;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string name = "Lang" + std::to_string(i);
+        index += name + "\n";
+        WriteFileText(dir / (name + ".isl"), "");
+        WriteFileBytes(dir / (name + ".bmp"), wide);
+    }
+    WriteFileText(dir / "Lug.idx", index);
+    const auto languages = TLanguageIndex::Read(dir.Path(), TEdition::Current);
+    ASSERT_EQ(languages.size(), 20u);
+    for (std::size_t i = 1; i < languages.size(); ++i)
+        EXPECT_GE(languages[i].firstFlagPicture, languages[i - 1].firstFlagPicture) << i;
+}
+
 TEST(TLanguageIndex, BitmapWidthFromEitherHeader)
 {
     TTempDir dir;
