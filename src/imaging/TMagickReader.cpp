@@ -688,12 +688,19 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
         {
             const Image* frame = GetImageFromList(pinged.get(), i);
             CheckFrameSize(path, frame->columns, frame->rows);
-            if (const std::uint64_t most = MaxPixelsPerByte(format);
-                most != 0 && std::uint64_t{frame->columns} * frame->rows > file.Size() * most)
+            const std::uint64_t most = MaxPixelsPerByte(format);
+            if (most != 0 && std::uint64_t{frame->columns} * frame->rows > file.Size() * most)
                 file.Fail("The frame is larger than the file's data can hold.");
             if (format.animated)
-                CheckFrameSize(path, frame->page.width ? frame->page.width : 1,
-                               frame->page.height ? frame->page.height : 1);
+            {
+                const unsigned long screenWidth = frame->page.width ? frame->page.width : 1;
+                const unsigned long screenHeight = frame->page.height ? frame->page.height : 1;
+                CheckFrameSize(path, screenWidth, screenHeight);
+                // The frames are composed on the screen: one far larger than the file's data
+                // could ever paint is weighed like a frame, before its pixels are set aside.
+                if (most != 0 && std::uint64_t{screenWidth} * screenHeight > file.Size() * most)
+                    file.Fail("The animation's screen is larger than the file's data can hold.");
+            }
         }
     }
     // An animation needs every frame up to k; other formats only frame k.

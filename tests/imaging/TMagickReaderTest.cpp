@@ -829,20 +829,32 @@ std::filesystem::path HugePcx(const TTempDir& dir)
     return dir / "huge.pcx";
 }
 
-std::filesystem::path HugeGifScreen(const TTempDir& dir)
+// A one-pixel frame on a logical screen of the given size.
+std::filesystem::path GifOnScreen(const TTempDir& dir, unsigned width, unsigned height)
 {
-    // A one-pixel frame on a 65535 x 65535 logical screen: within the frame budget, the screen
-    // exceeds it.
     std::vector<std::uint8_t> out;
     longtailtest::PutText(out, "GIF89a");
-    PutLe16(out, 65535);
-    PutLe16(out, 65535);
+    PutLe16(out, width);
+    PutLe16(out, height);
     out.insert(out.end(), {0x80, 0, 0});                      // global table of 2 colours
     out.insert(out.end(), {0, 0, 0, 255, 255, 255});          // the two colours
     out.insert(out.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0}); // 1 x 1 frame at 0,0
     out.insert(out.end(), {2, 2, 0x4C, 0x01, 0, 0x3B});       // LZW data and trailer
-    WriteFileBytes(dir / "huge-screen.gif", out);
-    return dir / "huge-screen.gif";
+    WriteFileBytes(dir / "screen.gif", out);
+    return dir / "screen.gif";
+}
+
+// 65535 x 65535: within the frame budget, the screen exceeds it.
+std::filesystem::path HugeGifScreen(const TTempDir& dir)
+{
+    return GifOnScreen(dir, 65535, 65535);
+}
+
+// 30000 x 28000 (840 megapixels, within the budget) in a file of a few dozen bytes: composing
+// the frames on it would take gigabytes for a picture that is nearly all empty screen.
+std::filesystem::path GifScreenLargerThanItsData(const TTempDir& dir)
+{
+    return GifOnScreen(dir, 30000, 28000);
 }
 
 // A 4000 x 4000 frame whose LZW data is a few bytes: far more pixels than the file can hold.
@@ -966,6 +978,7 @@ TEST_P(MagickFrameLargerThanItsData, FailsBeforeDecoding)
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickFrameLargerThanItsData,
                          testing::Values(TBadCase{"gif", GifFrameLargerThanItsData},
+                                         TBadCase{"gif-screen", GifScreenLargerThanItsData},
                                          TBadCase{"pgm", PnmLargerThanItsData}),
                          testsupport::TCaseName());
 
