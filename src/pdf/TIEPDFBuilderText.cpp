@@ -1,38 +1,13 @@
 // Text in the fourteen standard Type 1 fonts: every viewer has them, so no font program is
 // embedded. A font is entered in the shared resources the first time a page uses it.
 
+#include "pdf/PdfFormat.h"
 #include "pdf/TIEPDFBuilder.h"
 
 #include <algorithm>
 
 namespace pdf
 {
-
-namespace
-{
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y)
-                      {
-                          return std::tolower(static_cast<unsigned char>(x)) ==
-                                 std::tolower(static_cast<unsigned char>(y));
-                      });
-}
-
-std::string UpperAscii(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-    {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
-} // namespace
 
 const std::array<const char*, 14>& TIEPDFBuilder::StandardFontNames()
 {

@@ -14,17 +14,6 @@ namespace pdf
 namespace
 {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y)
-                      {
-                          const auto lower = [](char c)
-                          { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-                          return lower(x) == lower(y);
-                      });
-}
-
 // Lets go of the children from the last to the first; TFreeUnlessShared frees the owned ones.
 template <class T> void ReleaseBackToFront(std::vector<T>& children)
 {
