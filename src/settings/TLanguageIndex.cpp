@@ -71,6 +71,9 @@ bool TLanguageIndex::IsIdentifier(std::string_view name)
 
 std::optional<int> TLanguageIndex::BitmapWidth(const std::filesystem::path& file)
 {
+    // Only a regular file can be a bitmap; opening a pipe would wait for a writer.
+    if (!IsRegularFile(file))
+        return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;

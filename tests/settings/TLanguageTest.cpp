@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using settings::TEdition;
 using settings::TIniFile;
 using settings::TLanguageEntry;
@@ -245,6 +247,12 @@ TEST(TLanguageIndex, BitmapWidthFromEitherHeader)
     EXPECT_EQ(TLanguageIndex::BitmapWidth(dir / "core.bmp"), 19);
     EXPECT_EQ(TLanguageIndex::BitmapWidth(dir / "short.bmp"), std::nullopt);
     EXPECT_EQ(TLanguageIndex::BitmapWidth(dir / "none.bmp"), std::nullopt);
+    // A pipe or a folder in place of a flag is no bitmap; reading a pipe must not wait for a
+    // writer that never comes.
+    ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.bmp");
+    EXPECT_EQ(TLanguageIndex::BitmapWidth(dir / "pipe.bmp"), std::nullopt);
+    EXPECT_EQ(TLanguageIndex::BitmapWidth(dir / "folder.bmp"), std::nullopt);
     EXPECT_EQ(TLanguageIndex::FlagPicturesForWidth(10), 1);
     EXPECT_EQ(TLanguageIndex::FlagPicturesForWidth(35), 1);
     EXPECT_EQ(TLanguageIndex::FlagPicturesForWidth(54), 3);
