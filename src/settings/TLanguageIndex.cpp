@@ -172,6 +172,10 @@ std::filesystem::path TLanguageIndex::LanguagesFolder(const std::string& program
 std::filesystem::path TLanguageIndex::LanguageFilePath(const std::string& programFolder,
                                                        std::string_view language)
 {
+    // The name comes from the settings file: only a name the index could offer is joined
+    // onto the folder, so a stored "../x" never reaches a file outside it.
+    if (!IsIdentifier(language))
+        return {};
     return LanguagesFolder(programFolder) / (std::string(language) + ".isl");
 }
 

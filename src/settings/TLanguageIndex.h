@@ -59,7 +59,8 @@ public:
     // Pictures a flag bitmap of that width gives: one per 18 pixels, at least one.
     static int FlagPicturesForWidth(int width);
 
-    // "<program folder>Languages/<name>.isl".
+    // "<program folder>Languages/<name>.isl"; empty for a name that no language can have
+    // (see IsIdentifier), such as one holding "/" or "..".
     static std::filesystem::path LanguageFilePath(const std::string& programFolder,
                                                   std::string_view language);
     static std::filesystem::path LanguagesFolder(const std::string& programFolder);

@@ -271,6 +271,10 @@ TEST(TLanguageIndex, FindMatchesTheExactName)
     EXPECT_EQ(TLanguageIndex::Find(languages, "Chinese "), nullptr);
     EXPECT_EQ(TLanguageIndex::LanguageFilePath("/opt/velmora/", "English"),
               std::filesystem::path("/opt/velmora/Languages/English.isl"));
+    for (const char* stored : {"../../etc/passwd", "sub/English", "/tmp/x", "", ".."})
+        EXPECT_EQ(TLanguageIndex::LanguageFilePath("/opt/velmora/", stored),
+                  std::filesystem::path())
+            << stored;
 }
 
 // ---- window sections ------------------------------------------------------------------------
