@@ -1,6 +1,7 @@
 #include "cli/TCliInputs.h"
 
 #include "imaging/TFormatRegistry.h"
+#include "platform/TAscii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,14 +18,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string FoldCase(const std::string& text)
-{
-    std::string folded = text;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return folded;
-}
 
 bool IsRegularFile(const fs::path& path)
 {
@@ -82,7 +75,7 @@ std::vector<fs::path> PicturesInFolder(const fs::path& folder)
         throw EUsageError("Cannot list the folder " + folder.string() + ": " + ec.message() + ".");
     std::vector<std::pair<std::string, fs::path>> keyed;
     for (const fs::path& path : paths)
-        keyed.emplace_back(FoldCase(path.string()), path);
+        keyed.emplace_back(platform::LowerAscii(path.string()), path);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b)
                      { return std::strcoll(a.first.c_str(), b.first.c_str()) < 0; });

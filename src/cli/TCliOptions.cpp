@@ -1,6 +1,7 @@
 #include "cli/TCliOptions.h"
 
 #include "convert/PageGeometry.h"
+#include "platform/TAscii.h"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +15,6 @@ namespace cli
 
 namespace
 {
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // The whole text as a decimal integer, or nothing.
 std::optional<int> ToInt(std::string_view text)
@@ -46,7 +39,7 @@ int IntInRange(const std::string& option, std::string_view text, int low, int hi
 int Choice(const std::string& option, std::string_view text,
            const std::vector<std::vector<std::string_view>>& names)
 {
-    const std::string lower = Lower(text);
+    const std::string lower = platform::LowerAscii(text);
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::string_view name : names[i])
             if (lower == name)
@@ -107,7 +100,7 @@ std::string Utf8Text(const std::string& option, const std::string& text)
 
 std::pair<int, int> SizeValue(const std::string& option, std::string_view text)
 {
-    const std::size_t x = Lower(text).find('x');
+    const std::size_t x = platform::LowerAscii(text).find('x');
     if (x != std::string_view::npos)
     {
         const std::optional<int> width = ToInt(text.substr(0, x));
@@ -122,7 +115,7 @@ std::pair<int, int> SizeValue(const std::string& option, std::string_view text)
 
 std::string GridValue(const std::string& option, std::string_view text)
 {
-    const std::string lower = Lower(text);
+    const std::string lower = platform::LowerAscii(text);
     if (lower == "none")
         return convert::MergeTextOfIndex(0);
     const std::size_t x = lower.find('x');

@@ -1,4 +1,5 @@
 #include "imaging/TFormatRegistry.h"
+#include "platform/TAscii.h"
 
 #include "imaging/TJpegReader.h"
 #include "imaging/TPngReader.h"
@@ -16,15 +17,6 @@ namespace
 {
 
 constexpr std::size_t kSniffBytes = 4096;
-
-std::string UpperAscii(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
 
 std::string_view WithoutDot(std::string_view extension)
 {
@@ -81,7 +73,7 @@ const std::vector<TPictureFormat>& TFormatRegistry::FormatTable()
 bool TFormatRegistry::IsVideoExtension(std::string_view extension)
 {
     static constexpr std::string_view kVideo[] = {"AVI", "MPE", "MPG", "MPEG", "WMV"};
-    const std::string upper = UpperAscii(WithoutDot(extension));
+    const std::string upper = platform::UpperAscii(WithoutDot(extension));
     return std::find(std::begin(kVideo), std::end(kVideo), upper) != std::end(kVideo);
 }
 
@@ -130,7 +122,7 @@ std::vector<TPictureFormat> TFormatRegistry::RegisteredFormats() const
 
 bool TFormatRegistry::IsAcceptedExtension(std::string_view extension) const
 {
-    const std::string upper = UpperAscii(WithoutDot(extension));
+    const std::string upper = platform::UpperAscii(WithoutDot(extension));
     if (upper.empty() || IsVideoExtension(upper))
         return false;
     for (const TPictureFormat& format : FormatTable())

@@ -33,11 +33,6 @@ std::string EscapeName(std::string_view name);
 // Prepends fill until text is at least width bytes long.
 std::string PadLeft(std::string_view text, std::size_t width, char fill);
 
-// Names (dictionary keys, font names) compared with ASCII letters folded, whatever the locale.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-// The text with its ASCII letters in upper case; every other byte as it is.
-std::string UpperAscii(std::string_view text);
-
 // The bytes of a document-information text given in UTF-8: pure ASCII stays as it is, any other
 // text becomes UTF-16BE with the byte-order mark FE FF (bytes that are not valid UTF-8 turn
 // into U+FFFD), so that viewers show every script. The result still needs EscapeString.

@@ -3,6 +3,7 @@
 
 #include "pdf/PdfFormat.h"
 #include "pdf/TIEPDFBuilder.h"
+#include "platform/TAscii.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ int TIEPDFBuilder::FontNumber(std::string_view fontName)
 {
     for (std::size_t k = 0; k < m_fontNames.size(); ++k)
     {
-        if (EqualsIgnoringCase(m_fontNames[k], fontName))
+        if (platform::EqualsIgnoringAsciiCase(m_fontNames[k], fontName))
             return static_cast<int>(k);
     }
     for (const char* standard : StandardFontNames())
@@ -70,7 +71,7 @@ void TIEPDFBuilder::AddText(std::string_view text, std::string_view fontName, do
 
 std::string TIEPDFBuilder::StandardFontFor(const TFontDescription& font)
 {
-    const std::string family = UpperAscii(font.family);
+    const std::string family = platform::UpperAscii(font.family);
     const auto pick =
         [&font](const char* boldItalic, const char* bold, const char* italic, const char* plain)
     {

@@ -2,6 +2,7 @@
 
 #include "pdf/EPdfError.h"
 #include "pdf/PdfFormat.h"
+#include "platform/TAscii.h"
 #include "platform/TTempFile.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ int TIEPDFDictionaryObject::IndexOf(std::string_view key) const
 {
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
-        if (EqualsIgnoringCase(m_entries[i].key, key))
+        if (platform::EqualsIgnoringAsciiCase(m_entries[i].key, key))
             return static_cast<int>(i);
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "settings/TTextTools.h"
 
+#include "platform/TAscii.h"
+
 namespace settings
 {
 
@@ -60,14 +62,7 @@ std::string TTextTools::EncodeShifted(std::string_view text)
 
 bool TTextTools::SameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    const auto lower = [](char c)
-    { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
+    return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
 std::string_view TTextTools::Trim(std::string_view text)
