@@ -50,7 +50,7 @@ void TLzwEncoder::LzwEncode(const std::uint8_t* data, std::size_t count,
         m_started = true;
         i = 1;
     }
-    constexpr std::uint32_t mask = (std::uint32_t{1} << kHashBits) - 1;
+    constexpr std::uint32_t kHashMask = (std::uint32_t{1} << kHashBits) - 1;
     // The hot loop works on locals; the fields are brought up to date at the end.
     std::uint32_t pending = m_pending;
     std::uint32_t nextCode = m_nextCode;
@@ -72,7 +72,7 @@ void TLzwEncoder::LzwEncode(const std::uint8_t* data, std::size_t count,
                 found = true;
                 break;
             }
-            slot = (slot + 1) & mask;
+            slot = (slot + 1) & kHashMask;
         }
         if (found)
             continue;
