@@ -1,5 +1,7 @@
 #include "settings/TEditionInfo.h"
 
+#include "platform/TVersion.h"
+
 #include <array>
 
 namespace settings
@@ -55,7 +57,7 @@ constexpr std::array kEarlierMessages = {
 
 const TEditionInfo kCurrent{
     .edition = TEdition::Current,
-    .version = "3.1.0.0",
+    .version = platform::kVersion,
     .readsUpdatePosition = true,
     .storesOutputFolder = true,
     .startsUpdater = true,
@@ -65,7 +67,7 @@ const TEditionInfo kCurrent{
 
 const TEditionInfo kEarlier{
     .edition = TEdition::Earlier,
-    .version = "2.8.0.0",
+    .version = platform::kClassicVersion,
     .readsUpdatePosition = false,
     .storesOutputFolder = false,
     .startsUpdater = false,
