@@ -8,6 +8,8 @@
 #include "pdf/TIEPDFBuilder.h"
 #include "settings/TTextTools.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -135,14 +137,19 @@ TPageSize PicturePage(const TPictureItem& item, const ConversionSettings& settin
     return PicturePageSize(width, height, item.rotation);
 }
 
+// Thrown inside the job when the stop request is seen; ends it as Stopped.
+struct TStopped
+{
+};
+
 class TJobRun
 {
 public:
     TJobRun(const std::vector<TPictureItem>& items, const ConversionSettings& settings,
             const TConversionTarget& target, IConversionListener& listener,
-            const IFrameSource& source)
+            const TJobOptions& options, const IFrameSource& source)
         : m_items(items), m_settings(settings), m_target(target), m_listener(listener),
-          m_source(source)
+          m_stop(options.stop), m_source(source)
     {
     }
 
@@ -167,6 +174,7 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const TPictureItem& item = m_items[static_cast<std::size_t>(i)];
+            ThrowIfStopped();
             m_listener.PictureStarted(i, count);
             if (pictureSize)
                 page = PicturePage(item, m_settings, m_source);
@@ -195,6 +203,9 @@ public:
                 nextCell = 0;
             }
         }
+        // Work is left only for a partly filled last page or the single document.
+        if (nextCell > 0 || !m_target.ToFolder())
+            ThrowIfStopped();
         if (nextCell > 0)
             FinishPage(m_items.back(), outcome);
 
@@ -217,6 +228,12 @@ public:
     }
 
 private:
+    void ThrowIfStopped() const
+    {
+        if (m_stop && m_stop->Requested())
+            throw TStopped{};
+    }
+
     void FinishPage(const TPictureItem& last, TConversionOutcome& outcome)
     {
         PackAndAnchor(m_grid, m_settings.position);
@@ -242,6 +259,7 @@ private:
     const ConversionSettings& m_settings;
     const TConversionTarget& m_target;
     IConversionListener& m_listener;
+    const TStopRequest* m_stop;
     TReadAheadSource m_source;
     PageGrid m_grid;
     std::unique_ptr<pdf::TIEPDFBuilder> m_builder;
@@ -295,18 +313,40 @@ void DrawPageNumber(pdf::TIEPDFBuilder& builder, int pageWidth, int pageHeight)
                     /*strokeOpacity=*/1, /*renderMode=*/0, /*lineWidth=*/1);
 }
 
+int DefaultJobCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return 1;
+}
+
 TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
                                  const ConversionSettings& settings,
                                  const TConversionTarget& target, IConversionListener& listener,
                                  const IFrameSource& source)
 {
+    return RunConversion(items, settings, target, listener, TJobOptions{}, source);
+}
+
+TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
+                                 const ConversionSettings& settings,
+                                 const TConversionTarget& target, IConversionListener& listener,
+                                 const TJobOptions& options, const IFrameSource& source)
+{
     TConversionOutcome outcome;
-    TJobRun run(items, settings, target, listener, source);
+    TJobRun run(items, settings, target, listener, options, source);
     try
     {
         listener.ConversionStarted(static_cast<int>(items.size()), "MS_Processing");
         run.Run(outcome);
         outcome.success = true;
+        outcome.end = TConversionEnd::Succeeded;
+    }
+    catch (const TStopped&)
+    {
+        outcome.end = TConversionEnd::Stopped;
     }
     catch (const std::exception& error)
     {
@@ -322,7 +362,7 @@ TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
         outcome.message = {"MS_Info", "MS_Success"};
         outcome.shownTarget = target.ToFolder() ? target.outputFolder : target.outputFile;
     }
-    else
+    else if (outcome.end == TConversionEnd::Failed)
         outcome.message = {"MS_Error", "MS_Tip5"};
     listener.ConversionFinished(outcome);
     return outcome;

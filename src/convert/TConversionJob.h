@@ -3,6 +3,7 @@
 #include "convert/ConversionSettings.h"
 #include "convert/IFrameSource.h"
 #include "convert/TPictureItem.h"
+#include "convert/TStopRequest.h"
 
 #include <filesystem>
 #include <optional>
@@ -34,13 +35,23 @@ struct TJobMessage
     std::string textKey;    // "MS_Tip4", "MS_Success", ...
 };
 
+// How a conversion ended: every document written, an error, or a stop request honoured (neither
+// success nor failure: no message is due).
+enum class TConversionEnd
+{
+    Succeeded,
+    Failed,
+    Stopped
+};
+
 // How a conversion ended.
 struct TConversionOutcome
 {
-    bool success = false;
-    TJobMessage message;                      // MS_Info/MS_Success or MS_Error/MS_Tip5
-    std::filesystem::path shownTarget;        // the file or folder to show after success
-    std::string cause;                        // after a failure: what went wrong, in full
+    bool success = false; // end == Succeeded
+    TConversionEnd end = TConversionEnd::Failed;
+    TJobMessage message;               // MS_Info/MS_Success or MS_Error/MS_Tip5; empty after a stop
+    std::filesystem::path shownTarget; // the file or folder to show after success
+    std::string cause;                 // after a failure: what went wrong, in full
     std::vector<std::filesystem::path> files; // documents written, in order
     int unreadablePictures = 0;
 };
@@ -64,6 +75,22 @@ public:
     virtual void ConversionFinished(const TConversionOutcome& outcome) = 0;
 };
 
+// How a conversion is run, beyond what it writes.
+struct TJobOptions
+{
+    // Looked at before each picture and before a save; when set, the job ends as Stopped:
+    // no partial document is left, an existing file of the target's name stays as it was,
+    // and in one-file-per-page mode the pages already written stay. May be null.
+    const TStopRequest* stop = nullptr;
+    // How many threads prepare pictures (read, turn, fit, resample, encode) ahead of the
+    // writer; 1 does everything on the calling thread. The documents are the same byte for
+    // byte whatever the number. Values below 1 count as 1.
+    int jobs = 1;
+};
+
+// The number of processors this process may run on (at least 1): the default for jobs.
+int DefaultJobCount();
+
 // The checks made before a target is asked for: an empty list gives MS_Tip4, a margin that
 // leaves no room gives MS_Tip8 (both with caption MS_Info); nothing when the job may run.
 std::optional<TJobMessage> CheckBeforeConversion(std::size_t pictureCount,
@@ -83,10 +110,16 @@ int PageNumberFontSize(int pageHeight);
 // reaches its name only once complete: a failed single-file conversion leaves an existing file
 // of that name untouched and no partial file; in folder mode the pages finished before the
 // error stay. Unreadable pictures leave empty cells. Never throws: the outcome (also handed to
-// the listener) says how it ended.
+// the listener) says how it ended. The listener is called on the thread that called
+// RunConversion, whatever options.jobs says, and PictureStarted comes in list order.
 TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
                                  const ConversionSettings& settings,
                                  const TConversionTarget& target, IConversionListener& listener,
+                                 const IFrameSource& source = DefaultFrameSource());
+TConversionOutcome RunConversion(const std::vector<TPictureItem>& items,
+                                 const ConversionSettings& settings,
+                                 const TConversionTarget& target, IConversionListener& listener,
+                                 const TJobOptions& options,
                                  const IFrameSource& source = DefaultFrameSource());
 
 } // namespace convert

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <ostream>
@@ -618,6 +619,125 @@ TEST(TConversionJob, FailedPerPageConversionKeepsFinishedPagesOnly)
     EXPECT_EQ(present, expected);
     for (const fs::path& file : expected)
         EXPECT_TRUE(QpdfCheck(file));
+}
+
+// Asks the job to stop while it takes up one chosen picture.
+class TStoppingListener : public TRecordingListener
+{
+public:
+    explicit TStoppingListener(int stopAt) : m_stopAt(stopAt) {}
+    void PictureStarted(int index, int count) override
+    {
+        TRecordingListener::PictureStarted(index, count);
+        if (index == m_stopAt)
+            stop.Request();
+    }
+    void ConversionFinished(const convert::TConversionOutcome& outcome) override
+    {
+        TRecordingListener::ConversionFinished(outcome);
+        end = outcome.end;
+    }
+    convert::TStopRequest stop;
+    convert::TConversionEnd end = convert::TConversionEnd::Failed;
+
+private:
+    int m_stopAt;
+};
+
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct TStopCase
+{
+    const char* merge;
+    bool toFolder;
+    int jobs;
+    std::vector<std::string> keptPages; // folder mode: the documents left
+};
+
+std::ostream& operator<<(std::ostream& os, const TStopCase& c)
+{
+    return os << c.merge << (c.toFolder ? " per page" : " one file") << " jobs " << c.jobs;
+}
+
+class TConversionJobStop : public testing::TestWithParam<TStopCase>
+{
+};
+
+// Stopped while the second picture is in hand: the job ends after it, before the third.
+TEST_P(TConversionJobStop, EndsAfterThePictureInHandLeavingNoPartialFile)
+{
+    const TStopCase& c = GetParam();
+    TTempDir dir;
+    const std::vector<TPictureItem> items = FivePictures(dir);
+    const fs::path out = dir / "out" / "out.pdf";
+    fs::create_directory(dir / "out");
+    const std::string old = "the user's old document";
+    if (!c.toFolder)
+        testsupport::WriteFileText(out, old);
+    ConversionSettings settings;
+    settings.merge = c.merge;
+    TStoppingListener listener(1);
+    convert::TJobOptions options;
+    options.stop = &listener.stop;
+    options.jobs = c.jobs;
+    const convert::TConversionTarget target = c.toFolder
+                                                  ? convert::TConversionTarget{{}, dir / "out"}
+                                                  : convert::TConversionTarget{out, {}};
+    const auto outcome = convert::RunConversion(items, settings, target, listener, options);
+
+    EXPECT_EQ(outcome.end, convert::TConversionEnd::Stopped) << outcome.cause;
+    EXPECT_FALSE(outcome.success);
+    EXPECT_TRUE(outcome.message.textKey.empty());
+    EXPECT_EQ(listener.end, convert::TConversionEnd::Stopped);
+    EXPECT_EQ(listener.progress, (std::vector<int>{0, 1}));
+    std::vector<fs::path> kept;
+    for (const std::string& name : c.keptPages)
+        kept.push_back(dir / "out" / name);
+    if (c.toFolder)
+    {
+        EXPECT_EQ(outcome.files, kept);
+        EXPECT_EQ(listener.saved, kept);
+        for (const fs::path& file : kept)
+            EXPECT_TRUE(QpdfCheck(file));
+    }
+    else
+    {
+        kept = {out};
+        EXPECT_TRUE(outcome.files.empty());
+        EXPECT_EQ(testsupport::ReadFileText(out), old);
+    }
+    // Nothing else in the folder: no staged file, no half-written page.
+    EXPECT_EQ(FilesIn(dir / "out"), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StopCases, TConversionJobStop,
+    testing::Values(TStopCase{"None", false, 1, {}}, TStopCase{"None", false, 4, {}},
+                    TStopCase{"None", true, 1, {"pic1.pdf", "pic2.pdf"}},
+                    TStopCase{"None", true, 4, {"pic1.pdf", "pic2.pdf"}},
+                    // The first page is only half filled when the stop comes: no file at all.
+                    TStopCase{"2 x 2", true, 1, {}}, TStopCase{"2 x 2", true, 4, {}}));
+
+TEST(TConversionJob, StopRequestedOnTheLastPictureStillWritesTheFinishedPages)
+{
+    // Per page with every page full: nothing is left to do, so the job has succeeded.
+    TTempDir dir;
+    const std::vector<TPictureItem> items = FivePictures(dir);
+    fs::create_directory(dir / "out");
+    TStoppingListener listener(4);
+    convert::TJobOptions options;
+    options.stop = &listener.stop;
+    const auto outcome =
+        convert::RunConversion(items, ConversionSettings{}, {{}, dir / "out"}, listener, options);
+    EXPECT_EQ(outcome.end, convert::TConversionEnd::Succeeded);
+    EXPECT_EQ(outcome.files.size(), 5u);
 }
 
 TEST(TConversionJob, FolderThatTakesNoFileFailsBeforeReading)
