@@ -1,5 +1,6 @@
 #include "cli/TCliInputs.h"
 
+#include "convert/TFolderScan.h"
 #include "imaging/TFormatRegistry.h"
 #include "platform/TAscii.h"
 
@@ -63,26 +64,14 @@ bool SplitFrameSuffix(const std::string& text, std::string& name, int& frame)
 
 std::vector<fs::path> PicturesInFolder(const fs::path& folder)
 {
-    std::vector<fs::path> paths;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    try
     {
-        const fs::path& path = it->path();
-        if (imaging::HasAcceptedExtension(path) && IsRegularFile(path))
-            paths.push_back(path);
+        return convert::PicturesInFolder(folder);
     }
-    if (ec)
-        throw EUsageError("Cannot list the folder " + folder.string() + ": " + ec.message() + ".");
-    std::vector<std::pair<std::string, fs::path>> keyed;
-    for (const fs::path& path : paths)
-        keyed.emplace_back(platform::LowerAscii(path.string()), path);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b)
-                     { return std::strcoll(a.first.c_str(), b.first.c_str()) < 0; });
-    paths.clear();
-    for (auto& [key, path] : keyed)
-        paths.push_back(std::move(path));
-    return paths;
+    catch (const convert::EFolderScanError& error)
+    {
+        throw EUsageError(error.what());
+    }
 }
 
 std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& inputs)
