@@ -99,20 +99,33 @@ void PackAndAnchor(PageGrid& grid, int position)
 {
     if (grid.rows.empty() || grid.rows.front().empty())
         return;
-    const PageCell& first = grid.rows.front().front();
+    PackAndAnchorBoxes(
+        grid.RowCount(), grid.ColumnCount(), position,
+        [&grid](int row, int column) -> TCellBox&
+        { return grid.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; });
+}
+
+void PackAndAnchorBoxes(int rows, int columns, int position,
+                        const std::function<TCellBox&(int row, int column)>& cellAt)
+{
+    if (rows <= 0 || columns <= 0)
+        return;
+    const TCellBox& first = cellAt(0, 0);
     const int x0 = first.cellX;
     const int y0 = first.cellY;
-    const int gridWidth = grid.ColumnCount() * first.cellWidth;
-    const int gridHeight = grid.RowCount() * first.cellHeight;
+    const int gridWidth = columns * first.cellWidth;
+    const int gridHeight = rows * first.cellHeight;
 
+    // Every row as high as its tallest picture, each picture centred in its row's height.
     int y = y0;
-    for (auto& row : grid.rows)
+    for (int i = 0; i < rows; ++i)
     {
         int rowHeight = 0;
-        for (const PageCell& cell : row)
-            rowHeight = std::max(rowHeight, cell.placedHeight);
-        for (PageCell& cell : row)
+        for (int j = 0; j < columns; ++j)
+            rowHeight = std::max(rowHeight, cellAt(i, j).placedHeight);
+        for (int j = 0; j < columns; ++j)
         {
+            TCellBox& cell = cellAt(i, j);
             cell.cellY = y;
             cell.cellHeight = rowHeight;
             cell.placedY = y + (rowHeight - cell.placedHeight) / 2;
@@ -120,15 +133,16 @@ void PackAndAnchor(PageGrid& grid, int position)
         y += rowHeight;
     }
 
+    // Every column as wide as its widest picture, each picture centred in its column's width.
     int x = x0;
-    for (std::size_t j = 0; j < grid.rows.front().size(); ++j)
+    for (int j = 0; j < columns; ++j)
     {
         int columnWidth = 0;
-        for (const auto& row : grid.rows)
-            columnWidth = std::max(columnWidth, row[j].placedWidth);
-        for (auto& row : grid.rows)
+        for (int i = 0; i < rows; ++i)
+            columnWidth = std::max(columnWidth, cellAt(i, j).placedWidth);
+        for (int i = 0; i < rows; ++i)
         {
-            PageCell& cell = row[j];
+            TCellBox& cell = cellAt(i, j);
             cell.cellX = x;
             cell.cellWidth = columnWidth;
             cell.placedX = x + (columnWidth - cell.placedWidth) / 2;
@@ -136,6 +150,7 @@ void PackAndAnchor(PageGrid& grid, int position)
         x += columnWidth;
     }
 
+    // The block of pictures moves as a whole to the chosen anchor within the grid area.
     const int blockWidth = x - x0;
     const int blockHeight = y - y0;
     int dy = gridHeight - blockHeight;
@@ -149,9 +164,10 @@ void PackAndAnchor(PageGrid& grid, int position)
     else if (position == 1 || position == 4 || position == 7)
         dx = (gridWidth - blockWidth) / 2;
 
-    for (auto& row : grid.rows)
-        for (PageCell& cell : row)
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
         {
+            TCellBox& cell = cellAt(i, j);
             cell.cellX += dx;
             cell.placedX += dx;
             cell.cellY += dy;

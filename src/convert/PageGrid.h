@@ -2,6 +2,7 @@
 
 #include "imaging/TIEBitmap.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -13,11 +14,11 @@ class TIEPDFBuilder;
 namespace convert
 {
 
-// One cell of a page: its box and the picture placed in it (all in whole points, from the
-// top-left corner of the page, y downwards). A placed size of 0 marks an empty cell.
-struct PageCell
+// Where a cell and its picture sit on a page, without the picture itself (whole units from the
+// top-left corner of the page, y downwards: points on a page, pixels in the layout preview). A
+// placed size of 0 marks an empty cell.
+struct TCellBox
 {
-    imaging::TIEBitmap bitmap;
     int cellX = 0;
     int cellY = 0;
     int cellWidth = 0;
@@ -26,6 +27,12 @@ struct PageCell
     int placedY = 0;
     int placedWidth = 0;
     int placedHeight = 0;
+};
+
+// One cell of a page: its box and the picture placed in it.
+struct PageCell : TCellBox
+{
+    imaging::TIEBitmap bitmap;
 };
 
 // The cells of one page, rows of columns.
@@ -68,6 +75,13 @@ double FitInside(int boxWidth, int boxHeight, int& width, int& height);
 // Closes the rows and columns up around the pictures and moves the block to position p
 // (0..8: column p mod 3, row p div 3) within the grid area.
 void PackAndAnchor(PageGrid& grid, int position);
+
+// The same closing up and anchoring on cell geometry alone, for any grid of rows x columns
+// boxes reached through cellAt(row, column); the page grid and the layout preview share it.
+// The grid area is taken from the first cell before anything moves. Nothing happens for a
+// grid without cells.
+void PackAndAnchorBoxes(int rows, int columns, int position,
+                        const std::function<TCellBox&(int row, int column)>& cellAt);
 
 // One AddImage per placed picture, rows from the top, columns from the left.
 void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder, int compression);
