@@ -225,6 +225,27 @@ const TMagickFormat* FormatFor(THead h, std::uint64_t fileSize)
     return nullptr;
 }
 
+class TException
+{
+public:
+    TException() { GetExceptionInfo(&m_info); }
+    ~TException() { DestroyExceptionInfo(&m_info); }
+    TException(const TException&) = delete;
+    TException& operator=(const TException&) = delete;
+    ExceptionInfo* Get() { return &m_info; }
+    bool IsError() const { return m_info.severity >= ErrorException; }
+    std::string Message() const
+    {
+        std::string text = m_info.reason ? m_info.reason : "unknown error";
+        if (m_info.description && *m_info.description)
+            text += std::string(" (") + m_info.description + ")";
+        return text;
+    }
+
+private:
+    ExceptionInfo m_info{};
+};
+
 // GraphicsMagick may print through its handlers and exit on a fatal error; ours stay silent.
 void QuietHandler(const ExceptionType, const char*, const char*) {}
 [[noreturn]] void QuietFatalHandler(const ExceptionType, const char*, const char*)
@@ -238,7 +259,11 @@ void EnsureMagick()
     std::call_once(once,
                    []
                    {
-                       InitializeMagick(nullptr);
+                       // Without the library's own signal handlers: a signal (a file-size
+                       // limit, an abort) is the program's to handle, never a library message
+                       // and exit.
+                       TException exception;
+                       InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, exception.Get());
                        SetErrorHandler(QuietHandler);
                        SetWarningHandler(QuietHandler);
                        SetFatalErrorHandler(QuietFatalHandler);
@@ -260,27 +285,6 @@ struct TImageDeleter
 };
 using TImageInfoPtr = std::unique_ptr<ImageInfo, TImageInfoDeleter>;
 using TImagePtr = std::unique_ptr<Image, TImageDeleter>;
-
-class TException
-{
-public:
-    TException() { GetExceptionInfo(&m_info); }
-    ~TException() { DestroyExceptionInfo(&m_info); }
-    TException(const TException&) = delete;
-    TException& operator=(const TException&) = delete;
-    ExceptionInfo* Get() { return &m_info; }
-    bool IsError() const { return m_info.severity >= ErrorException; }
-    std::string Message() const
-    {
-        std::string text = m_info.reason ? m_info.reason : "unknown error";
-        if (m_info.description && *m_info.description)
-            text += std::string(" (") + m_info.description + ")";
-        return text;
-    }
-
-private:
-    ExceptionInfo m_info{};
-};
 
 // Decodes (or, with ping, only parses) frames first .. first + count - 1 of the file.
 TImagePtr LoadFrames(const TLongTailFile& file, const TMagickFormat& format, bool ping,
@@ -600,6 +604,52 @@ private:
     bool m_explicit = true;
 };
 
+// Counts the complete images of a GIF file by walking its blocks, without decoding any; stops
+// at the trailer, at the first damaged block or at kMaxCountedFrames.
+int CountGifImages(std::span<const std::uint8_t> bytes)
+{
+    auto colourTableBytes = [](std::uint8_t flags)
+    { return (flags & 0x80u) ? std::size_t{3} << ((flags & 7u) + 1) : std::size_t{0}; };
+    // Sub-blocks: a length byte and that many bytes, ended by a zero length.
+    auto skipSubBlocks = [&bytes](std::size_t& at)
+    {
+        while (at < bytes.size())
+        {
+            const std::uint8_t length = bytes[at++];
+            if (length == 0)
+                return true;
+            at += length;
+        }
+        return false;
+    };
+    if (bytes.size() < 13)
+        return 0;
+    std::size_t at = 13 + colourTableBytes(bytes[10]);
+    int images = 0;
+    while (at < bytes.size() && images < kMaxCountedFrames)
+    {
+        const std::uint8_t block = bytes[at++];
+        if (block == 0x21) // extension: its label, then sub-blocks
+        {
+            ++at;
+            if (!skipSubBlocks(at))
+                break;
+        }
+        else if (block == 0x2C) // image: descriptor, colour table, code size, sub-blocks
+        {
+            if (bytes.size() - at < 10)
+                break;
+            at += 9 + colourTableBytes(bytes[at + 8]) + 1;
+            if (!skipSubBlocks(at))
+                break;
+            ++images;
+        }
+        else
+            break; // the trailer, or damage
+    }
+    return images;
+}
+
 // The most pixels one byte of a file can give in formats whose coding bounds it (0: no bound
 // known, as with the skips of run-length BMP). A frame that claims more than the whole file
 // can hold is damaged; refusing it spares the library setting aside its pixels (8 bytes each)
@@ -627,6 +677,31 @@ int FramesOf(const TLongTailFile& file, const TMagickFormat& format, Image* ping
             return std::min(frames, kMaxFrames);
     }
     return CountFrames(pinged);
+}
+
+// Every frame the file holds, those beyond the budget too, where the file tells it without
+// decoding them; the pinged count otherwise.
+int TotalFramesOf(const TLongTailFile& file, const TMagickFormat& format, Image* pinged)
+{
+    const int pingedFrames = CountFrames(pinged);
+    switch (format.id)
+    {
+    case kDicom:
+        if (const int frames = TDicomWalk(file.Bytes()).NumberOfFrames(); frames > 0)
+            return std::min(frames, kMaxCountedFrames);
+        return pingedFrames;
+    case kGif:
+        return pingedFrames < kMaxFrames ? pingedFrames
+                                         : std::max(pingedFrames, CountGifImages(file.Bytes()));
+    case kIco:
+    case kCur:
+        // The directory's count; the ping already shows every image below the budget.
+        return pingedFrames < kMaxFrames
+                   ? pingedFrames
+                   : std::max(pingedFrames, static_cast<int>(Le16(file.Head(), 4)));
+    default:
+        return pingedFrames;
+    }
 }
 
 const TMagickFormat& Identify(const TLongTailFile& file)
@@ -665,7 +740,7 @@ int TMagickReader::FrameCount(const std::filesystem::path& path) const
     const TLongTailFile file(path);
     const TMagickFormat& format = Identify(file);
     const TImagePtr list = LoadFrames(file, format, /*ping=*/true, 0, kMaxFrames);
-    return FramesOf(file, format, list.get());
+    return TotalFramesOf(file, format, list.get());
 }
 
 TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,

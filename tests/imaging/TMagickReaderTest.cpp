@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <magick/api.h>
 #include <sys/stat.h>
@@ -170,6 +171,22 @@ const TColourCase kColourCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickColourFormat, testing::ValuesIn(kColourCases),
                          testsupport::TCaseName());
+
+// The library's own signal handlers would print their own message and end the process on a
+// signal such as a file-size limit; signals are the program's to handle.
+TEST(TMagickReader, LeavesTheSignalHandlersToTheProgram)
+{
+    const TMagickReader reader;
+    for (const int signal : {SIGABRT, SIGXFSZ, SIGXCPU, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    {
+        struct sigaction action
+        {
+        };
+        ASSERT_EQ(::sigaction(signal, nullptr, &action), 0);
+        EXPECT_TRUE(action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN)
+            << "signal " << signal << " has a handler";
+    }
+}
 
 TEST(TMagickReader, GreyPnmBecomesGreyColour)
 {
@@ -404,14 +421,14 @@ const TAnimationCase kAnimationCases[] = {
 INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnimationCases),
                          testsupport::TCaseName());
 
-TEST(TMagickReader, FramesBeyondTheBudgetAreNeitherCountedNorRead)
+TEST(TMagickReader, FramesBeyondTheBudgetAreCountedButNotRead)
 {
     TTempDir dir;
     std::vector<TFrameSpec> frames;
-    for (int i = 0; i <= imaging::kMaxFrames; ++i)
+    for (int i = 0; i < imaging::kMaxFrames + 5; ++i)
         frames.push_back({Filled(1, 1, i == imaging::kMaxFrames - 1 ? kBlue : kRed)});
     WriteWithMagick(dir / "long.gif", "GIF", frames);
-    EXPECT_EQ(TMagickReader().FrameCount(dir / "long.gif"), imaging::kMaxFrames);
+    EXPECT_EQ(TMagickReader().FrameCount(dir / "long.gif"), imaging::kMaxFrames + 5);
     EXPECT_EQ(PixelAt(Read(dir / "long.gif", imaging::kMaxFrames - 1), 0, 0), kBlue);
     TIEBitmap bitmap;
     TReadRequest request;
