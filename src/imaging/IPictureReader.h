@@ -18,9 +18,10 @@ namespace imaging
 // Budgets that protect the machine from hostile or broken files. Each is checked before the
 // allocation or loop it guards.
 constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 30; // decoded pixels per frame
-constexpr int kMaxFrames = 1000;                                  // frames per file
-constexpr int kMaxProgressiveScans = 100;                         // scans in a progressive JPEG
-constexpr std::size_t kMaxMetadataChunk = std::size_t{16} << 20;  // larger metadata is skipped
+constexpr int kMaxFrames = 1000;                                  // frames read per file
+constexpr int kMaxCountedFrames = 1 << 20; // frames counted per file (to tell what is left out)
+constexpr int kMaxProgressiveScans = 100;  // scans in a progressive JPEG
+constexpr std::size_t kMaxMetadataChunk = std::size_t{16} << 20; // larger metadata is skipped
 
 // The largest box (in each direction) for which a reader may hand out the small picture a
 // camera embeds in the file instead of decoding the picture itself.
@@ -73,7 +74,9 @@ public:
     // True when the first bytes of a file (up to 4096, fewer for short files) and its size
     // show a format this reader decodes.
     virtual bool Sniff(std::span<const std::uint8_t> head, std::uint64_t fileSize) const = 0;
-    // Number of frames, pages or images in the file (1 for single-frame formats).
+    // Number of frames, pages or images in the file (1 for single-frame formats), as far as
+    // the file tells: it may exceed kMaxFrames, though only the first kMaxFrames are read.
+    // Counting itself is bounded (kMaxCountedFrames), so a file cannot make it endless.
     virtual int FrameCount(const std::filesystem::path& path) const = 0;
     // Reads one frame upright (orientation metadata applied) into bitmap: 1-bit for
     // black-and-white pictures, else 24-bit, transparency in the alpha plane.

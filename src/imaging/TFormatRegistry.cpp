@@ -161,8 +161,13 @@ const IPictureReader& TFormatRegistry::ReaderFor(const std::filesystem::path& pa
 
 int TFormatRegistry::CountFrames(const std::filesystem::path& path) const
 {
-    const int frames = ReaderFor(path).FrameCount(path);
-    return std::clamp(frames, 1, kMaxFrames);
+    return CountFramesAndTotal(path).readable;
+}
+
+TFrameCount TFormatRegistry::CountFramesAndTotal(const std::filesystem::path& path) const
+{
+    const int total = std::clamp(ReaderFor(path).FrameCount(path), 1, kMaxCountedFrames);
+    return {std::min(total, kMaxFrames), total};
 }
 
 std::optional<TReadResult> TFormatRegistry::ProbeSize(const std::filesystem::path& path,
@@ -247,6 +252,11 @@ bool IsAcceptedPictureFile(const std::filesystem::path& path)
 int CountFrames(const std::filesystem::path& path)
 {
     return TFormatRegistry::Default().CountFrames(path);
+}
+
+TFrameCount CountFramesAndTotal(const std::filesystem::path& path)
+{
+    return TFormatRegistry::Default().CountFramesAndTotal(path);
 }
 
 std::optional<TReadResult> ProbeSize(const std::filesystem::path& path, int frame)

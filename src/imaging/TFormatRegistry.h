@@ -23,6 +23,15 @@ struct TPictureFormat
     bool inOpenDialog = false; // listed in the open dialog's filter when registered
 };
 
+// How many frames a file has, and how many of them are read: frames beyond kMaxFrames are
+// left out, and a caller should say so.
+struct TFrameCount
+{
+    int readable = 1; // frames 0 .. readable - 1 can be read
+    int total = 1;    // frames the file holds (at least readable)
+    int LeftOut() const { return total - readable; }
+};
+
 // The picture formats the program knows and the readers built in. A format counts as
 // registered only when a reader really decodes it; a file is read by the first reader that
 // recognises its content, whatever its extension. Every method may be called from several
@@ -54,8 +63,11 @@ public:
     // The reader that recognises the file's content; throws EImageError when none does or
     // the file cannot be opened.
     const IPictureReader& ReaderFor(const std::filesystem::path& path) const;
-    // Frames, pages or images in the file; throws EImageError for a file that cannot be read.
+    // Frames, pages or images in the file that can be read (at most kMaxFrames); throws
+    // EImageError for a file that cannot be read.
     int CountFrames(const std::filesystem::path& path) const;
+    // The frames that can be read and the frames the file holds; throws EImageError.
+    TFrameCount CountFramesAndTotal(const std::filesystem::path& path) const;
     // The upright frame's full size from the file's header alone (the reader that recognises
     // the content decides how); nothing when the header does not tell it or the file cannot
     // be read. Never throws EImageError.
@@ -84,6 +96,7 @@ bool IsFormatRegistered(int id);
 bool HasAcceptedExtension(const std::filesystem::path& path);
 bool IsAcceptedPictureFile(const std::filesystem::path& path);
 int CountFrames(const std::filesystem::path& path);
+TFrameCount CountFramesAndTotal(const std::filesystem::path& path);
 std::optional<TReadResult> ProbeSize(const std::filesystem::path& path, int frame);
 TReadResult ReadPicture(const std::filesystem::path& path, int frame, TIEBitmap& bitmap);
 TReadResult ReadPictureReduced(const std::filesystem::path& path, int frame, int maxWidth,

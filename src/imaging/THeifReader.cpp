@@ -63,12 +63,14 @@ public:
             if (at != m_ids.end())
                 std::rotate(m_ids.begin(), at, at + 1);
         }
-        // Pictures beyond the frame budget are neither counted nor read.
+        // Pictures beyond the frame budget are counted but not read.
+        m_total = std::min(count, kMaxCountedFrames);
         if (m_ids.size() > static_cast<std::size_t>(kMaxFrames))
             m_ids.resize(static_cast<std::size_t>(kMaxFrames));
     }
 
     int Frames() const { return static_cast<int>(m_ids.size()); }
+    int TotalFrames() const { return m_total; }
 
     void Decode(int frame, TIEBitmap& bitmap) const
     {
@@ -137,6 +139,7 @@ private:
     const TLongTailFile& m_file;
     std::unique_ptr<heif_context, TContextDeleter> m_context;
     std::vector<heif_item_id> m_ids;
+    int m_total = 0;
 };
 
 } // namespace
@@ -159,7 +162,7 @@ int THeifReader::FrameCount(const std::filesystem::path& path) const
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
         file.Fail("Not a HEIF file.");
-    return THeifFile(file).Frames();
+    return THeifFile(file).TotalFrames();
 }
 
 TReadResult THeifReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,

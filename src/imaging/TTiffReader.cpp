@@ -301,7 +301,13 @@ int TTiffReader::FrameCount(const std::filesystem::path& path) const
     int count = 1;
     while (count < kMaxFrames && TIFFReadDirectory(file.Handle()))
         ++count;
-    return count;
+    if (count < kMaxFrames || TIFFLastDirectory(file.Handle()))
+        return count;
+    // Pages beyond the budget are only counted: walking the chain of directory offsets costs
+    // no decoding, and libtiff stops at a loop or a chain longer than it allows.
+    const auto total = static_cast<std::uint64_t>(TIFFNumberOfDirectories(file.Handle()));
+    return static_cast<int>(std::clamp<std::uint64_t>(
+        total, static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(kMaxCountedFrames)));
 }
 
 TReadResult TTiffReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,

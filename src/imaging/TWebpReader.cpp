@@ -46,11 +46,13 @@ public:
         const std::uint32_t frames = WebPDemuxGetI(m_demux.get(), WEBP_FF_FRAME_COUNT);
         if (frames == 0)
             file.Fail("The WebP file holds no frame.");
-        // Frames beyond the budget are neither counted nor read.
-        m_frames = static_cast<int>(std::min<std::uint32_t>(frames, kMaxFrames));
+        // Frames beyond the budget are counted but not read.
+        m_total = static_cast<int>(std::min<std::uint32_t>(frames, kMaxCountedFrames));
+        m_frames = std::min(m_total, kMaxFrames);
     }
 
     int Frames() const { return m_frames; }
+    int TotalFrames() const { return m_total; }
 
     // Orientation code from the EXIF chunk, with or without the "Exif\0\0" prefix; 1 without.
     int Orientation() const
@@ -119,6 +121,7 @@ private:
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     int m_frames = 0;
+    int m_total = 0;
 };
 
 } // namespace
@@ -138,7 +141,7 @@ int TWebpReader::FrameCount(const std::filesystem::path& path) const
     const TLongTailFile file(path);
     if (!Sniff(file.Head(), file.Size()))
         file.Fail("Not a WebP file.");
-    return TWebpFile(file).Frames();
+    return TWebpFile(file).TotalFrames();
 }
 
 TReadResult TWebpReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,

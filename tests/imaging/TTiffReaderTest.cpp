@@ -280,6 +280,29 @@ TEST(TTiffReader, TiledColourPageIsPutTogetherFromItsTiles)
             ASSERT_EQ(PixelAt(bitmap, x, y), (TRgb{x * 10, y * 10, 7})) << x << "," << y;
 }
 
+// Pages beyond the budget are left out, but the count tells how many the file really has so
+// that a caller can say what was left out; the last page read is the budget's last.
+TEST(TTiffReader, PagesBeyondTheBudgetAreCountedButNotRead)
+{
+    testsupport::TTempDir dir;
+    const auto path = dir / "long.tif";
+    std::vector<TTiffPage> pages(imaging::kMaxFrames + 200,
+                                 Row(8, 1, PHOTOMETRIC_MINISBLACK, {7, 7, 7, 7}));
+    pages[imaging::kMaxFrames - 1] = Row(8, 1, PHOTOMETRIC_MINISBLACK, {99, 99, 99, 99});
+    WriteTiff(path, pages);
+
+    EXPECT_EQ(TTiffReader().FrameCount(path), imaging::kMaxFrames + 200);
+    const imaging::TFrameCount count = imaging::CountFramesAndTotal(path);
+    EXPECT_EQ(count.readable, imaging::kMaxFrames);
+    EXPECT_EQ(count.total, imaging::kMaxFrames + 200);
+    EXPECT_EQ(count.LeftOut(), 200);
+    EXPECT_EQ(imaging::CountFrames(path), imaging::kMaxFrames);
+    TIEBitmap bitmap;
+    imaging::ReadPicture(path, imaging::kMaxFrames - 1, bitmap);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), (TRgb{99, 99, 99}));
+    EXPECT_THROW(imaging::ReadPicture(path, imaging::kMaxFrames, bitmap), EImageError);
+}
+
 TEST(TTiffReader, ThreePagesAreThreeFramesWithTheirOwnContents)
 {
     testsupport::TTempDir dir;
