@@ -1,13 +1,15 @@
 #include "settings/TIniFile.h"
 
+#include "platform/TAscii.h"
 #include "platform/TAtomicFile.h"
 #include "settings/TTextCodec.h"
 #include "settings/TTextTools.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iterator>
+#include <iostream>
 
 namespace settings
 {
@@ -72,6 +74,15 @@ bool HasLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The index key of a key name inside the section with the given ordinal.
+std::string KeyIndexName(std::size_t ordinal, std::string_view key)
+{
+    std::string name = std::to_string(ordinal);
+    name += '\n'; // never part of a name
+    name += platform::LowerAscii(key);
+    return name;
+}
+
 } // namespace
 
 TIniFile TIniFile::Load(const std::filesystem::path& path)
@@ -83,18 +94,39 @@ TIniFile TIniFile::Load(const std::filesystem::path& path)
             throw EIniError(path, "cannot be examined: " + ec.message());
         return TIniFile();
     }
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw EIniError(path, "is not a regular file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EIniError(path, "cannot be opened for reading");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EIniError(path, "cannot be read");
+    const std::optional<std::string> read = ReadFileBytes(path);
+    if (!read)
+        return TIniFile();
+    const std::string& bytes = *read;
     const bool byteOrderMark = bytes.starts_with(kByteOrderMark) && TTextCodec::IsValidUtf8(bytes);
     TIniFile file = FromText(TTextCodec::DecodeFileText(bytes));
     file.m_byteOrderMark = byteOrderMark;
     return file;
+}
+
+std::optional<std::string> TIniFile::ReadFileBytes(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw EIniError(path, ec ? "cannot be examined: " + ec.message() : "is not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw EIniError(path, "cannot be opened for reading");
+    // At most one byte beyond the limit is read, so a file that grows meanwhile is refused
+    // as well.
+    std::string bytes(static_cast<std::size_t>(kMaxFileBytes) + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad())
+        throw EIniError(path, "cannot be read");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxFileBytes)
+    {
+        std::cerr << "Warning: " << path.string() << " is larger than " << (kMaxFileBytes >> 20)
+                  << " MiB, which no settings or language file is; "
+                  << "it is not read and the defaults are used.\n";
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 TIniFile TIniFile::FromText(std::string_view text)
@@ -115,40 +147,58 @@ TIniFile TIniFile::FromText(std::string_view text)
                                 std::string(text.substr(end, breakLength))});
         start = end + breakLength;
     }
+    file.BuildIndex();
     return file;
+}
+
+void TIniFile::BuildIndex()
+{
+    m_headers.clear();
+    m_sectionOrdinals.clear();
+    m_keyLines.clear();
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        IndexLine(i);
+}
+
+void TIniFile::IndexLine(std::size_t at)
+{
+    const TParsedLine parsed = ParseLine(m_lines[at].text);
+    if (parsed.kind == TParsedLine::TKind::Section)
+    {
+        // Headers are indexed in file order: a new one only ever comes after every other.
+        m_sectionOrdinals.try_emplace(platform::LowerAscii(parsed.name), m_headers.size());
+        m_headers.push_back(at);
+    }
+    else if (parsed.kind == TParsedLine::TKind::Key && !m_headers.empty())
+    {
+        // The section the line belongs to: the last header before it.
+        const auto next = std::upper_bound(m_headers.begin(), m_headers.end(), at);
+        const auto ordinal = static_cast<std::size_t>(next - m_headers.begin()) - 1;
+        if (next != m_headers.begin())
+            m_keyLines.try_emplace(KeyIndexName(ordinal, parsed.name), at);
+    }
 }
 
 std::size_t TIniFile::FindSection(std::string_view section) const
 {
-    const std::string_view wanted = TTextTools::Trim(section);
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-    {
-        const TParsedLine parsed = ParseLine(m_lines[i].text);
-        if (parsed.kind == TParsedLine::TKind::Section && TTextTools::SameName(parsed.name, wanted))
-            return i;
-    }
-    return std::string::npos;
+    const auto found = m_sectionOrdinals.find(platform::LowerAscii(TTextTools::Trim(section)));
+    return found == m_sectionOrdinals.end() ? std::string::npos : m_headers[found->second];
 }
 
 std::size_t TIniFile::SectionEnd(std::size_t header) const
 {
-    for (std::size_t i = header + 1; i < m_lines.size(); ++i)
-        if (ParseLine(m_lines[i].text).kind == TParsedLine::TKind::Section)
-            return i;
-    return m_lines.size();
+    const auto next = std::upper_bound(m_headers.begin(), m_headers.end(), header);
+    return next == m_headers.end() ? m_lines.size() : *next;
 }
 
 std::size_t TIniFile::FindKey(std::size_t header, std::string_view key) const
 {
-    const std::string_view wanted = TTextTools::Trim(key);
-    const std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i)
-    {
-        const TParsedLine parsed = ParseLine(m_lines[i].text);
-        if (parsed.kind == TParsedLine::TKind::Key && TTextTools::SameName(parsed.name, wanted))
-            return i;
-    }
-    return std::string::npos;
+    const auto at = std::lower_bound(m_headers.begin(), m_headers.end(), header);
+    if (at == m_headers.end() || *at != header)
+        return std::string::npos;
+    const auto ordinal = static_cast<std::size_t>(at - m_headers.begin());
+    const auto found = m_keyLines.find(KeyIndexName(ordinal, TTextTools::Trim(key)));
+    return found == m_keyLines.end() ? std::string::npos : found->second;
 }
 
 std::optional<std::string> TIniFile::RawValue(std::string_view section, std::string_view key) const
@@ -249,6 +299,14 @@ void TIniFile::InsertLine(std::size_t at, std::string text)
         m_lines[at - 1].lineBreak = lineBreak;
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
                    TLine{std::move(text), lineBreak});
+    // Every indexed line from `at` on moves down by one; then the new line is indexed.
+    for (std::size_t& header : m_headers)
+        if (header >= at)
+            ++header;
+    for (auto& entry : m_keyLines)
+        if (entry.second >= at)
+            ++entry.second;
+    IndexLine(at);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)

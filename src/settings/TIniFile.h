@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace settings
@@ -44,6 +46,9 @@ struct TIniEntry
  * Writing one key replaces that key's line, or adds the key at the end of its section, or adds
  * the section at the end of the document; every other line keeps its bytes and line break.
  * Texts are UTF-8; files are decoded as UTF-8 when valid, else as GB18030.
+ *
+ * Every lookup costs the same whatever the document's size: the document is parsed once and
+ * its sections and keys indexed, so reading all values of a large file stays linear in it.
  */
 class TIniFile
 {
@@ -53,11 +58,18 @@ public:
     // counted with one byte more (its terminator); names beyond the block are left out.
     static constexpr std::size_t kKeyBlockBytes = 16383;
 
+    // Largest settings, language or index file read: real ones are a few hundred kilobytes.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{4} << 20;
+
     TIniFile() = default;
 
-    // Reads a file; a file that does not exist gives an empty document. Throws EIniError when
-    // the file exists but cannot be read.
+    // Reads a file; a file that does not exist gives an empty document, and so does a file
+    // larger than kMaxFileBytes (with a warning naming it on the error output), so its reader
+    // goes on with the defaults. Throws EIniError when the file exists but cannot be read.
     static TIniFile Load(const std::filesystem::path& path);
+    // The bytes of a whole file of at most kMaxFileBytes; nothing, after the warning, for a
+    // larger one. Throws EIniError when the file is missing or cannot be read.
+    static std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
     // A document from UTF-8 text (line breaks CR LF, CR or LF).
     static TIniFile FromText(std::string_view text);
 
@@ -117,9 +129,19 @@ private:
     std::optional<std::string> RawValue(std::string_view section, std::string_view key) const;
     std::string NewLineBreak() const;
     void InsertLine(std::size_t at, std::string text);
+    // Parses every line once and indexes the sections and keys.
+    void BuildIndex();
+    // Adds line `at` to the index when it is the first of its section or key name.
+    void IndexLine(std::size_t at);
 
     std::vector<TLine> m_lines;
     bool m_byteOrderMark = false;
+    // The index: header lines of every section in file order; the ordinal of the first
+    // section of each (lower-cased) name; the line of the first key of each name inside
+    // each section, by section ordinal and lower-cased key name.
+    std::vector<std::size_t> m_headers;
+    std::unordered_map<std::string, std::size_t> m_sectionOrdinals;
+    std::unordered_map<std::string, std::size_t> m_keyLines;
 };
 
 } // namespace settings

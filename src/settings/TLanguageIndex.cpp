@@ -1,5 +1,7 @@
 #include "settings/TLanguageIndex.h"
 
+#include "platform/TAscii.h"
+#include "settings/TIniFile.h"
 #include "settings/TTextCodec.h"
 #include "settings/TTextTools.h"
 
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <unordered_set>
 
 namespace settings
 {
@@ -112,13 +116,21 @@ std::vector<TLanguageEntry> TLanguageIndex::Read(const std::filesystem::path& la
     const auto indexFile = languagesFolder / "Lug.idx";
     if (!IsRegularFile(indexFile))
         return languages;
-    std::ifstream in(indexFile, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes;
+    try
+    {
+        bytes = TIniFile::ReadFileBytes(indexFile); // nothing for an absurdly large index
+    }
+    catch (const EIniError&)
+    {
+        return languages; // an unreadable index offers no languages
+    }
+    if (!bytes)
         return languages;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
+    std::unordered_set<std::string> names; // lower-cased, as names are compared
     int nextPicture = 0;
-    for (const auto& line : SplitLines(TTextCodec::DecodeFileText(bytes)))
+    for (const auto& line : SplitLines(TTextCodec::DecodeFileText(*bytes)))
     {
         const std::string name(TrimControls(line));
         if (!IsIdentifier(name))
@@ -126,14 +138,12 @@ std::vector<TLanguageEntry> TLanguageIndex::Read(const std::filesystem::path& la
         const std::string componentName = "PM_" + name;
         if (IsKnownComponent(kMainWindowSection, componentName, static_cast<unsigned>(edition)))
             continue;
-        bool taken = false;
-        for (const auto& earlier : languages)
-            taken = taken || TTextTools::SameName(earlier.name, name);
-        if (taken)
+        if (names.contains(platform::LowerAscii(name)))
             continue;
         const auto languageFile = languagesFolder / (name + ".isl");
         if (!IsRegularFile(languageFile))
             continue;
+        names.insert(platform::LowerAscii(name));
 
         TLanguageEntry entry;
         entry.name = name;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,7 +305,50 @@ TEST(TIniFile, WrittenValuesReadBack)
     EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F", 0), 1.3);
 }
 
+// Lines move as keys are added; every later read and write must still find its own line.
+TEST(TIniFile, ReadsAndWritesFindTheirLinesAfterEarlierLinesMoved)
+{
+    TIniFile ini = TIniFile::FromText("[A]\nX=1\n[B]\nY=2\n[a]\nZ=3\n");
+    ini.WriteString("A", "K", "v"); // B and the second A move down
+    ini.WriteString("B", "Y", "9"); // replaces B's line, not the line that was there before
+    ini.WriteString("a", "k", "w"); // the key just added, in the first A
+    ini.WriteString("C", "N", "1"); // a new section at the end
+    ini.WriteString("A", "M", "m");
+    ini.WriteString("C", "P", "2");
+    EXPECT_EQ(ini.Text(), "[A]\nX=1\nk=w\nM=m\n[B]\nY=9\n[a]\nZ=3\n[C]\nN=1\nP=2\n");
+    EXPECT_EQ(ini.ReadString("A", "K", "-"), "w");
+    EXPECT_EQ(ini.ReadString("A", "M", "-"), "m");
+    EXPECT_EQ(ini.ReadString("A", "Z", "-"), "-"); // the second A stays hidden
+    EXPECT_EQ(ini.ReadString("B", "Y", "-"), "9");
+    EXPECT_EQ(ini.ReadString("C", "P", "-"), "2");
+    EXPECT_EQ(ini.ReadSectionKeys("C"), (std::vector<std::string>{"N", "P"}));
+}
+
 // ---- files ----------------------------------------------------------------------------------
+
+// A file far larger than any real settings or language file is not read at all: the reader
+// gets the defaults, and a warning names the file. One at the limit is still read.
+TEST(TIniFile, FileAboveTheSizeLimitIsRefusedWithAWarning)
+{
+    TTempDir dir;
+    const std::string head = "[S]\nK=1\n";
+    const std::string fill(TIniFile::kMaxFileBytes - head.size(), ';');
+    WriteFileText(dir / "at-limit.ini", head + fill);
+    WriteFileText(dir / "too-large.ini", head + fill + ";");
+
+    testing::internal::CaptureStderr();
+    const TIniFile atLimit = TIniFile::Load(dir / "at-limit.ini");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(atLimit.ReadInteger("S", "K", 0), 1);
+
+    testing::internal::CaptureStderr();
+    const TIniFile tooLarge = TIniFile::Load(dir / "too-large.ini");
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tooLarge.ReadInteger("S", "K", 0), 0);
+    EXPECT_EQ(tooLarge.Text(), "");
+    EXPECT_NE(warning.find((dir / "too-large.ini").string()), std::string::npos) << warning;
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+}
 
 TEST(TIniFile, MissingFileIsAnEmptyDocument)
 {
