@@ -55,11 +55,10 @@ void AddStandInImage(TIEPDFBuilder& builder, double width, double height)
     builder.XObjectResources().Add(name, MakeRef(image.ObjectNumber()));
 }
 
-// The page number exactly as a conversion prints it.
-void AddPageNumber(TIEPDFBuilder& builder, int width, int height)
+// A black Times-Roman text at (x, y), the kind of text a page number is.
+void AddBlackText(TIEPDFBuilder& builder, const std::string& text, int x, int y, int size)
 {
-    builder.AddText(std::to_string(builder.PageCount()), "Times-Roman", width / 2, height - 10 - 18,
-                    18, 0, 0, 1, 0, 1, 0, 1);
+    builder.AddText(text, "Times-Roman", x, y, size, 0, 0, 1, 0, 1, 0, 1);
 }
 
 TEST(TIEPDFBuilder, OnePageWithPictureAndPageNumberMatchesTheObjectTable)
@@ -67,7 +66,7 @@ TEST(TIEPDFBuilder, OnePageWithPictureAndPageNumberMatchesTheObjectTable)
     TIEPDFBuilder builder;
     EXPECT_EQ(builder.AddPage(595, 842), 0);
     AddStandInImage(builder, 595, 842);
-    AddPageNumber(builder, 595, 842);
+    AddBlackText(builder, "1", 297, 814, 18);
     TDocumentInfo info = FixedInfo();
     info.title = "the title";
     info.creator = "the creator text";
@@ -151,7 +150,7 @@ TEST(TIEPDFBuilder, EveryXrefEntryPointsAtItsObjectLine)
         builder.AddPage(200 + page, 300);
         if (page % 3 == 0)
             AddStandInImage(builder, 50, 50);
-        AddPageNumber(builder, 200 + page, 300);
+        AddBlackText(builder, std::to_string(page + 1), 100, 282, 8);
     }
     const std::string pdf = SaveToString(builder);
     const auto offsets = ReadXref(pdf);
@@ -580,7 +579,7 @@ TEST(TIEPDFBuilder, SaveToFileReplacesAnOlderFileWhole)
     testsupport::WriteFileText(target, std::string(100'000, 'x'));
     TIEPDFBuilder builder;
     builder.AddPage(200, 100);
-    AddPageNumber(builder, 200, 100);
+    AddBlackText(builder, "1", 100, 82, 8);
     builder.SaveToFile(target, FixedInfo());
     const std::string written = testsupport::ReadFileText(target);
     EXPECT_EQ(written.rfind("%PDF-1.4\n", 0), 0u);
@@ -612,10 +611,10 @@ TEST(TIEPDFBuilder, WholeDocumentPassesQpdfAndRenders)
     const auto target = dir / "doc.pdf";
     TIEPDFBuilder builder;
     builder.AddPage(595, 842);
-    AddPageNumber(builder, 595, 842);
+    AddBlackText(builder, "1", 297, 814, 18);
     builder.AddPage(200, 100);
     builder.AddText("Velmora", "Helvetica-Bold", 20, 20, 30, 0, 0x0000FF, 1, 0x0000FF, 1, 0, 1);
-    AddPageNumber(builder, 200, 100);
+    AddBlackText(builder, "2", 100, 82, 8);
     TDocumentInfo info = FixedInfo();
     info.title = "Render check";
     builder.SaveToFile(target, info);

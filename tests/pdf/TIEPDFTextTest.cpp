@@ -35,9 +35,8 @@ TEST(AddText, PageNumberOfTheFirstPageByteForByte)
 {
     TIEPDFBuilder builder;
     builder.AddPage(595, 842);
-    const int size = 18; // 842 x 18 / 842, held in 8..18
-    builder.AddText(std::to_string(builder.PageCount()), "Times-Roman", 595 / 2, 842 - 10 - size,
-                    size, 0, 0, 1, 0, 1, 0, 1);
+    // The number of an A4 page: size 18, left edge at the middle, 10 points above the foot.
+    builder.AddText("1", "Times-Roman", 297, 814, 18, 0, 0, 1, 0, 1, 0, 1);
     EXPECT_EQ(ContentOf(builder, 0),
               "\nq\n1. 0. 0. 1. 297.00 10.00 cm\n0.00 0.00 0.00 rg\n/GSF255 gs\n"
               "0.00 0.00 0.00 RG\n/GSS255 gs\n1.00 w\nBT\n/F0 18.00 Tf\n0 Tr\n(1) Tj\nET\nQ");
