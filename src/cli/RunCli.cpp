@@ -2,11 +2,13 @@
 
 #include "cli/TCliInputs.h"
 #include "cli/TCliOptions.h"
+#include "cli/TCliSignals.h"
 #include "convert/PageGeometry.h"
 #include "convert/TConversionJob.h"
 #include "settings/TIniFile.h"
 #include "settings/TStoredSettings.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -162,8 +164,24 @@ std::string MarginRefusal(const convert::ConversionSettings& settings)
            "the margins; choose a smaller margin or a larger page. Nothing was written.";
 }
 
+// "SIGINT" and the like.
+std::string SignalName(int signalNumber)
+{
+    switch (signalNumber)
+    {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal " + std::to_string(signalNumber);
+    }
+}
+
 int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-        bool errIsTerminal)
+        bool errIsTerminal, TCliStop* stop)
 {
     TCliOptions options;
     convert::ConversionSettings settings;
@@ -213,8 +231,23 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     std::error_code ec;
     const bool targetExisted = !target.ToFolder() && fs::exists(target.outputFile, ec);
     TCliListener listener(out, err, errIsTerminal && !options.quiet, options.quiet);
+    convert::TJobOptions jobOptions;
+    jobOptions.stop = stop ? &stop->request : nullptr;
+    jobOptions.jobs = options.jobs.value_or(convert::DefaultJobCount());
     const convert::TConversionOutcome outcome =
-        convert::RunConversion(items, settings, target, listener);
+        convert::RunConversion(items, settings, target, listener, jobOptions);
+    if (outcome.end == convert::TConversionEnd::Stopped)
+    {
+        const int signalNumber = stop ? stop->signal.load() : 0;
+        err << kProgramName << ": Stopped by " << SignalName(signalNumber) << ".";
+        if (targetExisted)
+            err << " " << target.outputFile.string() << " was left as it was.\n";
+        else if (!target.ToFolder())
+            err << " No file was written.\n";
+        else
+            err << " The " << outcome.files.size() << " page file(s) written before were kept.\n";
+        return kExitSignalBase + signalNumber;
+    }
     if (!outcome.success)
     {
         err << kProgramName << ": The conversion failed: " << outcome.cause << "\n";
@@ -233,14 +266,14 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
 } // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool errIsTerminal)
+           bool errIsTerminal, TCliStop* stop)
 {
     try
     {
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i)
             arguments.emplace_back(argv[i]);
-        return Run(arguments, out, err, errIsTerminal);
+        return Run(arguments, out, err, errIsTerminal, stop);
     }
     catch (const std::exception& error)
     {

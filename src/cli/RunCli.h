@@ -4,15 +4,22 @@
 
 namespace cli
 {
+struct TCliStop;
+}
+
+namespace cli
+{
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitUsage = 1;  // a usage error or a margin that leaves no room; nothing written
 constexpr int kExitFailed = 2; // the conversion failed; an existing file was left as it was
+constexpr int kExitSignalBase = 128; // stopped by a signal: 128 + its number
 
 // velmora-cli: reads the arguments, converts, and reports on out (written files, help,
 // version) and err (progress bar when errIsTerminal, warnings, errors). Returns the exit
-// status. Never throws.
+// status. Never throws. A stop request in stop (set by a signal) ends the conversion after
+// the picture in hand with 128 + the signal's number.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool errIsTerminal = false);
+           bool errIsTerminal = false, TCliStop* stop = nullptr);
 
 } // namespace cli

@@ -176,19 +176,202 @@ const std::vector<std::vector<std::string_view>> kPositionNames = {
 const std::vector<std::vector<std::string_view>> kCompressionNames = {
     {"none", "uncompressed"}, {"rle"}, {"g4"}, {"g3"}, {"jpeg"}, {"lzw"}};
 
-} // namespace
-
-TCliOptions ParseCliArguments(const std::vector<std::string>& arguments)
+// The state of one parse: the options so far and the turn for the inputs that follow.
+struct TParse
 {
     TCliOptions options;
     int rotation = 0;
+};
+
+using TApply = void (*)(TParse& parse, const std::string& name, const std::string& value);
+
+// One option: the names it answers to, its value's placeholder (nullptr for a switch), what
+// --help says of it (further lines after '\n'), an example value, and what it does.
+struct TOptionRow
+{
+    std::vector<std::string_view> names;
+    const char* valueName;
+    const char* help;
+    const char* example;
+    TApply apply;
+};
+
+const std::vector<TOptionRow>& OptionRows()
+{
+    static const std::vector<TOptionRow> kRows = {
+        {{"-o", "--output"},
+         "FILE",
+         "write all pages into one PDF",
+         "out.pdf",
+         [](TParse& p, const std::string&, const std::string& v) { p.options.outputFile = v; }},
+        {{"--per-page"},
+         "FOLDER",
+         "write one single-page PDF per page into FOLDER",
+         "pages",
+         [](TParse& p, const std::string&, const std::string& v) { p.options.outputFolder = v; }},
+        {{"--settings"},
+         "FILE",
+         "start from a settings file (Options.ini)",
+         "Options.ini",
+         [](TParse& p, const std::string&, const std::string& v) { p.options.settingsFile = v; }},
+        {{"--paper"},
+         "NAME",
+         "A0 A1 A2 A3 A4 A5 A6 B5 letter legal ledger tabloid picture custom,\n"
+         "or 0-13 (default A4; picture: every page the size of its picture)",
+         "letter",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.paperChoice = Choice(n, v, kPaperNames); }},
+        {{"--landscape"},
+         nullptr,
+         "turn the paper (named sizes only)",
+         nullptr,
+         [](TParse& p, const std::string&, const std::string&) { p.options.landscape = true; }},
+        {{"--size"},
+         "WxH",
+         "page size in points, 1-10000 each (selects custom)",
+         "300x400",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.customSize = SizeValue(n, v); }},
+        {{"--scale"},
+         "PERCENT",
+         "1-100, scale of the picture size as shown in the program",
+         "50",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.scale = IntInRange(n, v, 1, 100); }},
+        {{"--margin"},
+         "CM",
+         "margin in centimetres, 0-10 (default 1.0)",
+         "0.5",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.margin = MarginValue(n, v); }},
+        {{"--position"},
+         "POS",
+         "top-left top top-right left center right bottom-left bottom\n"
+         "bottom-right, or 0-8 (default center)",
+         "top",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.position = Choice(n, v, kPositionNames); }},
+        {{"--grid"},
+         "RxC|none",
+         "pictures per page, rows x columns, 1-4 each (default none)",
+         "2x2",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.merge = GridValue(n, v); }},
+        {{"--compression"},
+         "KIND",
+         "none rle g4 g3 jpeg lzw, or 0-5 (default jpeg)",
+         "lzw",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.compression = Choice(n, v, kCompressionNames); }},
+        {{"--resolution"},
+         "Q",
+         "share of surplus pixels kept, 0-100 (default 20)",
+         "40",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.quality = IntInRange(n, v, 0, 100); }},
+        {{"--page-numbers"},
+         nullptr,
+         "number the pages",
+         nullptr,
+         [](TParse& p, const std::string&, const std::string&) { p.options.pageNumbers = true; }},
+        {{"--title"},
+         "TEXT",
+         "document title (UTF-8)",
+         "Holiday",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.title = Utf8Text(n, v); }},
+        {{"--author"},
+         "TEXT",
+         "document author (UTF-8)",
+         "Ann",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.author = Utf8Text(n, v); }},
+        {{"--subject"},
+         "TEXT",
+         "document subject (UTF-8)",
+         "Trip",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.subject = Utf8Text(n, v); }},
+        {{"--keywords"},
+         "TEXT",
+         "document keywords (UTF-8)",
+         "sea, sun",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.keywords = Utf8Text(n, v); }},
+        {{"--rotate"},
+         "DEG",
+         "turn the inputs after it: 0 90 180 270 (counter-clockwise) or -90",
+         "90",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.rotation = RotationValue(n, v); }},
+        {{"-j", "--jobs"},
+         "N",
+         "threads that prepare pictures, 1-256 (default: the processors\n"
+         "this process may use); the output is the same for any number",
+         "2",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.jobs = IntInRange(n, v, 1, kMaxJobs); }},
+        {{"-q", "--quiet"},
+         nullptr,
+         "no progress bar and no list of written files",
+         nullptr,
+         [](TParse& p, const std::string&, const std::string&) { p.options.quiet = true; }},
+        {{"-h", "--help"},
+         nullptr,
+         "show this text",
+         nullptr,
+         [](TParse& p, const std::string&, const std::string&) { p.options.help = true; }},
+        {{"--version"},
+         nullptr,
+         "show the version",
+         nullptr,
+         [](TParse& p, const std::string&, const std::string&) { p.options.version = true; }},
+    };
+    return kRows;
+}
+
+const TOptionRow* FindRow(std::string_view name)
+{
+    for (const TOptionRow& row : OptionRows())
+        if (std::find(row.names.begin(), row.names.end(), name) != row.names.end())
+            return &row;
+    return nullptr;
+}
+
+// "-o, --output FILE": the row's names and its value's placeholder.
+std::string RowTitle(const TOptionRow& row)
+{
+    std::string title;
+    for (std::string_view name : row.names)
+        title += (title.empty() ? "" : ", ") + std::string(name);
+    if (row.valueName)
+        title += " " + std::string(row.valueName);
+    return title;
+}
+
+} // namespace
+
+std::vector<TCliOptionInfo> CliOptionTable()
+{
+    std::vector<TCliOptionInfo> table;
+    for (const TOptionRow& row : OptionRows())
+        for (std::string_view name : row.names)
+            table.push_back(
+                {std::string(name), row.valueName != nullptr, row.example ? row.example : ""});
+    return table;
+}
+
+TCliOptions ParseCliArguments(const std::vector<std::string>& arguments)
+{
+    TParse parse;
+    TCliOptions& options = parse.options;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-')
         {
-            options.inputs.push_back({argument, rotation});
+            options.inputs.push_back({argument, parse.rotation});
             continue;
         }
         if (argument == "--")
@@ -204,64 +387,22 @@ TCliOptions ParseCliArguments(const std::vector<std::string>& arguments)
             name = argument.substr(0, equals);
             inlineValue = argument.substr(equals + 1);
         }
-        auto value = [&]() -> std::string
-        {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= arguments.size())
-                throw EUsageError(name + " needs a value.");
-            return arguments[++i];
-        };
-        auto noValue = [&]()
-        {
-            if (inlineValue)
-                throw EUsageError(name + " takes no value.");
-        };
-
-        if (name == "-h" || name == "--help")
-            noValue(), options.help = true;
-        else if (name == "--version")
-            noValue(), options.version = true;
-        else if (name == "-q" || name == "--quiet")
-            noValue(), options.quiet = true;
-        else if (name == "--landscape")
-            noValue(), options.landscape = true;
-        else if (name == "--page-numbers")
-            noValue(), options.pageNumbers = true;
-        else if (name == "-o" || name == "--output")
-            options.outputFile = value();
-        else if (name == "--per-page")
-            options.outputFolder = value();
-        else if (name == "--settings")
-            options.settingsFile = value();
-        else if (name == "--paper")
-            options.paperChoice = Choice(name, value(), kPaperNames);
-        else if (name == "--size")
-            options.customSize = SizeValue(name, value());
-        else if (name == "--scale")
-            options.scale = IntInRange(name, value(), 1, 100);
-        else if (name == "--margin")
-            options.margin = MarginValue(name, value());
-        else if (name == "--position")
-            options.position = Choice(name, value(), kPositionNames);
-        else if (name == "--grid")
-            options.merge = GridValue(name, value());
-        else if (name == "--compression")
-            options.compression = Choice(name, value(), kCompressionNames);
-        else if (name == "--resolution")
-            options.quality = IntInRange(name, value(), 0, 100);
-        else if (name == "--title")
-            options.title = Utf8Text(name, value());
-        else if (name == "--author")
-            options.author = Utf8Text(name, value());
-        else if (name == "--subject")
-            options.subject = Utf8Text(name, value());
-        else if (name == "--keywords")
-            options.keywords = Utf8Text(name, value());
-        else if (name == "--rotate")
-            rotation = RotationValue(name, value());
-        else
+        const TOptionRow* row = FindRow(name);
+        if (!row)
             throw EUsageError("Unknown option " + name + ".");
+        std::string value;
+        if (row->valueName)
+        {
+            if (inlineValue)
+                value = *inlineValue;
+            else if (i + 1 >= arguments.size())
+                throw EUsageError(name + " needs a value.");
+            else
+                value = arguments[++i];
+        }
+        else if (inlineValue)
+            throw EUsageError(name + " takes no value.");
+        row->apply(parse, name, value);
     }
     if (options.help || options.version)
         return options;
@@ -274,7 +415,8 @@ TCliOptions ParseCliArguments(const std::vector<std::string>& arguments)
 
 std::string UsageText()
 {
-    return R"(Usage:
+    constexpr std::size_t kHelpColumn = 25;
+    std::string text = R"(Usage:
   velmora-cli [OPTIONS] -o OUTPUT.pdf INPUT...       all pages into one PDF
   velmora-cli [OPTIONS] --per-page FOLDER INPUT...   one single-page PDF per page
 
@@ -283,29 +425,30 @@ no file of that literal name exists), or a folder (its pictures, not its subfold
 order). Items keep the order of the arguments.
 
 Options (defaults are those of the program's first start):
-  --settings FILE        start from a settings file (Options.ini)
-  --paper NAME           A0 A1 A2 A3 A4 A5 A6 B5 letter legal ledger tabloid picture custom,
-                         or 0-13 (default A4; picture: every page the size of its picture)
-  --landscape            turn the paper (named sizes only)
-  --size WxH             page size in points, 1-10000 each (selects custom)
-  --scale PERCENT        1-100, scale of the picture size as shown in the program
-  --margin CM            margin in centimetres, 0-10 (default 1.0)
-  --position POS         top-left top top-right left center right bottom-left bottom
-                         bottom-right, or 0-8 (default center)
-  --grid RxC|none        pictures per page, rows x columns, 1-4 each (default none)
-  --compression KIND     none rle g4 g3 jpeg lzw, or 0-5 (default jpeg)
-  --resolution Q         share of surplus pixels kept, 0-100 (default 20)
-  --page-numbers         number the pages
-  --title TEXT, --author TEXT, --subject TEXT, --keywords TEXT
-                         document information (UTF-8)
-  --rotate DEG           turn the inputs after it: 0 90 180 270 (counter-clockwise) or -90
-  -q, --quiet            no progress bar and no list of written files
-  -h, --help             show this text
-  --version              show the version
-
-Exit status: 0 success, 1 usage error or a margin that leaves no room (nothing written),
-2 failed conversion (an existing file is left as it was).
 )";
+    for (const TOptionRow& row : OptionRows())
+    {
+        std::string line = "  " + RowTitle(row);
+        if (line.size() + 1 > kHelpColumn)
+        {
+            text += line + "\n";
+            line.clear();
+        }
+        line.resize(kHelpColumn, ' ');
+        for (const char c : std::string_view(row.help))
+        {
+            line += c;
+            if (c == '\n')
+                line += std::string(kHelpColumn, ' ');
+        }
+        text += line + "\n";
+    }
+    text += R"(
+Exit status: 0 success, 1 usage error or a margin that leaves no room (nothing written),
+2 failed conversion (an existing file is left as it was), 128 + the signal's number when
+stopped by SIGINT, SIGTERM or SIGHUP (after the picture in hand; no partial file is left).
+)";
+    return text;
 }
 
 } // namespace cli

@@ -32,6 +32,7 @@ struct TCliOptions
     bool help = false;
     bool version = false;
     bool quiet = false;
+    std::optional<int> jobs; // threads preparing pictures; the processors available if not given
     std::optional<std::filesystem::path> settingsFile;
     std::filesystem::path outputFile;   // -o
     std::filesystem::path outputFolder; // --per-page
@@ -50,6 +51,20 @@ struct TCliOptions
     std::optional<bool> pageNumbers;
     std::optional<std::string> title, author, subject, keywords;
 };
+
+// The most threads --jobs takes.
+constexpr int kMaxJobs = 256;
+
+// One name of an option as the parser and --help know it, with an example value.
+struct TCliOptionInfo
+{
+    std::string name;
+    bool takesValue = false;
+    std::string example;
+};
+
+// Every option name, from the one table that drives both ParseCliArguments and UsageText.
+std::vector<TCliOptionInfo> CliOptionTable();
 
 // Reads the arguments (argv[0] excluded). Throws EUsageError for an unknown option, a missing
 // or malformed value, a value out of range, a text that is not UTF-8, or a missing target or

@@ -1,4 +1,5 @@
 #include "cli/RunCli.h"
+#include "cli/TCliSignals.h"
 
 #include <clocale>
 #include <iostream>
@@ -15,5 +16,8 @@ int main(int argc, char** argv)
     // picture spares the system from handing out (and zeroing) fresh pages each time.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    return cli::RunCli(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    // SIGINT, SIGTERM and SIGHUP stop the conversion after the picture in hand.
+    cli::TCliStop stop;
+    const cli::TCliSignals signals(stop);
+    return cli::RunCli(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &stop);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,10 +142,47 @@ const TUsageCase kUsageCases[] = {
     {"RotationNotAQuarter", {"--rotate", "45", "-o", "o.pdf", "a.jpg"}, "90"},
     {"TitleNotUtf8", {"--title", "\xC3\x28", "-o", "o.pdf", "a.jpg"}, "UTF-8"},
     {"FlagWithValue", {"--landscape=yes", "-o", "o.pdf", "a.jpg"}, "no value"},
+    {"NoJobs", {"-j", "0", "-o", "o.pdf", "a.jpg"}, "1 to 256"},
+    {"TooManyJobs", {"--jobs=257", "-o", "o.pdf", "a.jpg"}, "1 to 256"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TCliOptions, UsageErrorTest, testing::ValuesIn(kUsageCases),
                          testsupport::TCaseName());
+
+// The parser and --help come from one table: every name in it is explained and understood.
+TEST(TCliOptions, EveryOptionInTheTableIsInTheHelpAndParses)
+{
+    const std::string help = cli::UsageText();
+    const std::vector<cli::TCliOptionInfo> table = cli::CliOptionTable();
+    ASSERT_FALSE(table.empty());
+    for (const cli::TCliOptionInfo& option : table)
+    {
+        SCOPED_TRACE(option.name);
+        const std::regex named("(^|[ ,])" + option.name + "([ ,]|$)", std::regex::multiline);
+        EXPECT_TRUE(std::regex_search(help, named));
+        const bool isTarget =
+            option.name == "-o" || option.name == "--output" || option.name == "--per-page";
+        // The option as given, then a target (unless it is one) and a picture.
+        const auto parses = [&](std::vector<std::string> arguments)
+        {
+            if (!isTarget)
+                arguments.insert(arguments.end(), {"-o", "o.pdf"});
+            arguments.push_back("a.jpg");
+            EXPECT_NO_THROW(cli::ParseCliArguments(arguments)) << arguments.front();
+        };
+        if (!option.takesValue)
+            parses({option.name});
+        else
+        {
+            ASSERT_FALSE(option.example.empty());
+            parses({option.name, option.example});
+            if (option.name.starts_with("--"))
+                parses({option.name + "=" + option.example});
+        }
+    }
+    EXPECT_EQ(cli::ParseCliArguments({"-j", "3", "-o", "o.pdf", "a.jpg"}).jobs, 3);
+    EXPECT_FALSE(cli::ParseCliArguments({"-o", "o.pdf", "a.jpg"}).jobs.has_value());
+}
 
 // ---- inputs ----
 
