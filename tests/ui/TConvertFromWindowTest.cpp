@@ -1,0 +1,424 @@
+#include "settings/TMessageTable.h"
+#include "ui/TConversionRunner.h"
+#include "ui/TDesktopServices.h"
+#include "ui/TFrmEndMsg.h"
+#include "ui/TFrmOutputFolder.h"
+
+#include "support/PdfPageViews.h"
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+#include "ui/TFakeFileManager.h"
+#include "ui/TModalWatch.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TModalWatch;
+using testsupport::TTempDir;
+
+const QString kPathNotExist = QStringLiteral("输出文件夹不存在。");
+const QString kNotWrite = QStringLiteral("没有权限写入，请选择一个新的输出文件夹。");
+
+settings::TMessageTable DefaultMessages()
+{
+    settings::TMessageTable messages;
+    messages.LoadMessages(fs::path()); // no language file: the built-in texts
+    return messages;
+}
+
+QString Text(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// ---- the output-folder dialog ----
+
+struct TConfirmCase
+{
+    const char* name;
+    std::string typed;    // "$tmp" stands for a writable temporary folder
+    bool accepted;        // the dialog closes with OK
+    std::string boxStart; // the folder named in the box ("$tmp" as above); unused when accepted
+    bool notWrite;        // the box says "cannot write" (else "does not exist")
+};
+void PrintTo(const TConfirmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TConfirmCase kConfirmCases[] = {
+    {"empty", "", false, "", false},
+    {"blanks only", "   ", false, "", false},
+    {"missing folder", "$tmp/not-there", false, "$tmp/not-there", false},
+    {"a file, not a folder", "$tmp/file.txt", false, "$tmp/file.txt", false},
+    // /proc takes no new file, not even from root, whatever its permission bits say.
+    {"read-only location", "/proc", false, "/proc", true},
+    {"writable", "$tmp", true, "", false},
+    {"blanks around are dropped", "  \t$tmp  ", true, "", false},
+};
+
+class ConfirmOutputFolderCase : public testing::TestWithParam<TConfirmCase>
+{
+};
+
+std::string Expand(const std::string& text, const fs::path& tmp)
+{
+    std::string result = text;
+    const std::string mark = "$tmp";
+    for (auto at = result.find(mark); at != std::string::npos; at = result.find(mark))
+        result.replace(at, mark.size(), tmp.string());
+    return result;
+}
+
+TEST_P(ConfirmOutputFolderCase, AcceptsOnlyAnExistingFolderThatTakesAFile)
+{
+    const TConfirmCase& c = GetParam();
+    TTempDir tmp;
+    testsupport::WriteFileText(tmp / "file.txt", "x");
+    const settings::TMessageTable messages = DefaultMessages();
+    const fs::path before = "/remembered/before";
+    fs::path folder = before;
+    QStringList boxes;
+    bool stayedOpen = false;
+    bool sawOriginal = false;
+
+    TModalWatch<ui::TFrmOutputFolder> dialogWatch(
+        [&](ui::TFrmOutputFolder* dialog)
+        {
+            sawOriginal = dialog->EditFolder->text() == Text(before);
+            EXPECT_EQ(dialog->size(), QSize(388, 165));
+            dialog->EditFolder->setText(QString::fromStdString(Expand(c.typed, tmp.Path())));
+            TModalWatch<QMessageBox> boxWatch(
+                [&](QMessageBox* box)
+                {
+                    boxes << box->text();
+                    box->accept();
+                },
+                /*required=*/false);
+            dialog->BtnOk->click();
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->BtnCancel->click();
+        });
+    const bool confirmed = ui::ConfirmOutputFolder(folder, messages);
+    EXPECT_TRUE(dialogWatch.Seen());
+    EXPECT_TRUE(sawOriginal);
+    EXPECT_EQ(confirmed, c.accepted);
+    EXPECT_EQ(stayedOpen, !c.accepted);
+    if (c.accepted)
+    {
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+        EXPECT_EQ(folder, tmp.Path());
+    }
+    else
+    {
+        EXPECT_EQ(folder, before);
+        const QString expected = QString::fromStdString(Expand(c.boxStart, tmp.Path())) + "\n" +
+                                 (c.notWrite ? kNotWrite : kPathNotExist);
+        EXPECT_EQ(boxes, QStringList{expected});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TFrmOutputFolder, ConfirmOutputFolderCase,
+                         testing::ValuesIn(kConfirmCases), testsupport::TCaseName());
+
+// The browser puts a chosen folder into the edit only when a file can be made there; otherwise
+// the box names the chosen folder and the edit keeps its text.
+TEST(TFrmOutputFolder, BrowseTakesOnlyAWritableFolder)
+{
+    TTempDir tmp;
+    const settings::TMessageTable messages = DefaultMessages();
+    struct TPick
+    {
+        fs::path chosen;
+        QString edit;
+        QStringList boxes;
+    };
+    const std::vector<TPick> picks = {{tmp.Path(), Text(tmp.Path()), {}},
+                                      {"/proc", QStringLiteral("/old"), {"/proc\n" + kNotWrite}}};
+    for (const TPick& pick : picks)
+    {
+        SCOPED_TRACE(pick.chosen.string());
+        ui::TFrmOutputFolder dialog(messages);
+        dialog.EditFolder->setText(QStringLiteral("/old"));
+        QStringList boxes;
+        TModalWatch<QFileDialog> browserWatch(
+            [&](QFileDialog* browser)
+            {
+                EXPECT_TRUE(browser->testOption(QFileDialog::ShowDirsOnly));
+                EXPECT_EQ(browser->fileMode(), QFileDialog::Directory);
+                // "/old" does not exist: the browser starts on the desktop or the home folder.
+                EXPECT_NE(browser->directory().absolutePath(), QStringLiteral("/old"));
+                browser->setDirectory(Text(pick.chosen.parent_path()));
+                browser->selectFile(Text(pick.chosen));
+                static_cast<QDialog*>(browser)->accept(); // as the Choose button does
+            });
+        TModalWatch<QMessageBox> boxWatch(
+            [&](QMessageBox* box)
+            {
+                boxes << box->text();
+                box->accept();
+            },
+            /*required=*/false);
+        dialog.BtnBrowse->click();
+        EXPECT_TRUE(browserWatch.Seen());
+        EXPECT_EQ(dialog.EditFolder->text(), pick.edit);
+        EXPECT_EQ(boxes, pick.boxes);
+    }
+}
+
+// "Open" with no usable folder says so without naming a folder.
+TEST(TFrmOutputFolder, OpenOfAMissingFolderSaysItDoesNotExist)
+{
+    const settings::TMessageTable messages = DefaultMessages();
+    ui::TFrmOutputFolder dialog(messages);
+    dialog.EditFolder->setText(QStringLiteral("  /no/such/folder "));
+    QStringList boxes;
+    TModalWatch<QMessageBox> boxWatch(
+        [&](QMessageBox* box)
+        {
+            boxes << box->text();
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
+            box->accept();
+        });
+    dialog.BtnOpen->click();
+    EXPECT_EQ(boxes, QStringList{kPathNotExist});
+}
+
+// ---- file URIs ----
+
+struct TUriCase
+{
+    const char* name;
+    std::string path;
+    const char* uri;
+};
+void PrintTo(const TUriCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TUriCase kUriCases[] = {
+    {"plain", "/home/ann/out.pdf", "file:///home/ann/out.pdf"},
+    {"blank, comma, equals", "/tmp/a b,c=d.pdf", "file:///tmp/a%20b%2Cc%3Dd.pdf"},
+    {"percent and hash", "/tmp/100%#1.pdf", "file:///tmp/100%25%231.pdf"},
+    {"UTF-8 name", "/tmp/\xe5\x9b\xbe.pdf", "file:///tmp/%E5%9B%BE.pdf"},
+    // A name in another encoding keeps its bytes: QString would have turned them into U+FFFD.
+    {"not UTF-8", "/tmp/\xcd\xbc\xff.pdf", "file:///tmp/%CD%BC%FF.pdf"},
+};
+
+class FileUriCase : public testing::TestWithParam<TUriCase>
+{
+};
+
+TEST_P(FileUriCase, IsMadeFromThePathsBytes)
+{
+    const TUriCase& c = GetParam();
+    EXPECT_EQ(ui::TDesktopServices::FileUriFromPath(c.path), QString::fromLatin1(c.uri));
+    const QUrl url = ui::TDesktopServices::FileUrlFromPath(c.path);
+    EXPECT_TRUE(url.isValid());
+    EXPECT_EQ(url.toEncoded(), QByteArray(c.uri));
+}
+
+INSTANTIATE_TEST_SUITE_P(TDesktopServices, FileUriCase, testing::ValuesIn(kUriCases),
+                         testsupport::TCaseName());
+
+// ---- the finish dialog ----
+
+TEST(TFrmEndMsg, ShowsTheFileOrTheFolderAndKeepsTheFolder)
+{
+    ui::TFrmEndMsg single;
+    single.SetResult(QStringLiteral("提示"), QStringLiteral("PDF文件创建成功。"), fs::path(),
+                     "/data/out/book.pdf");
+    EXPECT_EQ(single.windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(single.Label1->text(), QStringLiteral("PDF文件创建成功。"));
+    EXPECT_EQ(single.Label2->toolTip(), QStringLiteral("/data/out/book.pdf"));
+    EXPECT_EQ(single.Label2->text().remove(QChar(0x200B)), QStringLiteral("/data/out/book.pdf"));
+    EXPECT_EQ(single.OutputFolder(), fs::path("/data/out"));
+
+    ui::TFrmEndMsg perPage;
+    perPage.SetResult(QStringLiteral("Info"), QStringLiteral("Done"), "/data/pages/", fs::path());
+    EXPECT_EQ(perPage.Label2->toolTip(), QStringLiteral("/data/pages/"));
+    EXPECT_EQ(perPage.OutputFolder(), fs::path("/data/pages"));
+    EXPECT_TRUE(perPage.OutputFile().empty());
+}
+
+// A long path without blanks wraps after its separators and the dialog grows until every line
+// of it shows.
+TEST(TFrmEndMsg, LongPathIsReadableInFull)
+{
+    std::string path;
+    for (int i = 0; i < 12; ++i)
+        path += "/a-rather-long-folder-name-" + std::to_string(i);
+    path += "/document.pdf";
+    ui::TFrmEndMsg dialog;
+    const int designHeight = dialog.height();
+    dialog.SetResult(QStringLiteral("提示"), QStringLiteral("PDF文件创建成功。"), fs::path(), path);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(dialog.height(), designHeight);
+    EXPECT_LE(dialog.Label2->heightForWidth(dialog.Label2->width()), dialog.Label2->height());
+    EXPECT_LE(dialog.Label2->geometry().bottom(), dialog.Panel1->geometry().top());
+    EXPECT_EQ(dialog.Panel1->geometry().bottom(), dialog.height() - 1);
+    dialog.close();
+}
+
+// Records what the desktop's opener is asked to open.
+class TOpenRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+// A private session bus with the fake file manager on it, for the whole test program: it is
+// the process's session bus before anything connects to one (a connection, once made, stays).
+class TFileManagerEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_bus = std::make_unique<testsupport::TPrivateSessionBus>();
+        if (!s_bus->Address().isEmpty())
+            s_service = std::make_unique<testsupport::TFileManagerService>(s_bus->Address());
+    }
+    void TearDown() override
+    {
+        s_service.reset();
+        s_bus.reset();
+    }
+    static testsupport::TFileManagerService* Service()
+    {
+        return s_service && s_service->Ok() ? s_service.get() : nullptr;
+    }
+
+private:
+    static std::unique_ptr<testsupport::TPrivateSessionBus> s_bus;
+    static std::unique_ptr<testsupport::TFileManagerService> s_service;
+};
+std::unique_ptr<testsupport::TPrivateSessionBus> TFileManagerEnvironment::s_bus;
+std::unique_ptr<testsupport::TFileManagerService> TFileManagerEnvironment::s_service;
+[[maybe_unused]] testing::Environment* const kFileManagerEnvironment =
+    testing::AddGlobalTestEnvironment(new TFileManagerEnvironment);
+
+class TFileManagerFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_service = TFileManagerEnvironment::Service();
+        if (!m_service)
+            GTEST_SKIP() << "no private session bus with the fake file manager (dbus-daemon "
+                            "missing, or a bus was connected before)";
+        m_service->Fake().ClearCalls();
+        m_service->Register();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "Open");
+    }
+    void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    testsupport::TFileManagerService* m_service = nullptr;
+    TOpenRecorder m_recorder;
+};
+
+struct TRevealCase
+{
+    const char* name;
+    const char* fileName;
+    bool fileExists;
+    bool fileManagerPresent;
+    bool selected; // ShowItems with the file's URI; otherwise the folder is opened
+};
+void PrintTo(const TRevealCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TRevealCase kRevealCases[] = {
+    {"plain file", "out.pdf", true, true, true},
+    {"name with a blank", "my out.pdf", true, true, true},
+    {"comma in the path", "a,b.pdf", true, true, false},
+    {"equals sign in the path", "a=b.pdf", true, true, false},
+    {"file gone", "out.pdf", false, true, false},
+    {"no file manager", "out.pdf", true, false, false},
+};
+
+class RevealCase : public TFileManagerFixture, public testing::WithParamInterface<TRevealCase>
+{
+};
+
+TEST_P(RevealCase, SelectsTheFileOrOpensItsFolder)
+{
+    const TRevealCase& c = GetParam();
+    TTempDir tmp;
+    const fs::path file = tmp / c.fileName;
+    if (c.fileExists)
+        testsupport::WriteFileText(file, "%PDF-1.4\n");
+    if (!c.fileManagerPresent)
+        m_service->Unregister();
+
+    ui::TFrmEndMsg dialog;
+    dialog.SetResult(QStringLiteral("提示"), QStringLiteral("PDF文件创建成功。"), fs::path(), file);
+    dialog.BtnOpen->click();
+
+    std::vector<testsupport::TFakeFileManager::TCall> calls = m_service->Fake().Calls();
+    if (c.selected)
+    {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].method, QStringLiteral("ShowItems"));
+        EXPECT_EQ(calls[0].uris, QStringList{ui::TDesktopServices::FileUriFromPath(file)});
+        EXPECT_TRUE(m_recorder.opened.isEmpty());
+    }
+    else
+    {
+        EXPECT_TRUE(calls.empty());
+        ASSERT_EQ(m_recorder.opened.size(), 1);
+        EXPECT_EQ(m_recorder.opened[0], ui::TDesktopServices::FileUrlFromPath(tmp.Path()));
+    }
+    // The dialog stays open for another look.
+    EXPECT_FALSE(dialog.result() == QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(TFrmEndMsg, RevealCase, testing::ValuesIn(kRevealCases),
+                         testsupport::TCaseName());
+
+TEST_F(TFileManagerFixture, PropertiesGoToTheFileManagerAndFailWithoutOne)
+{
+    TTempDir tmp;
+    const fs::path file = tmp / "pic.jpg";
+    testsupport::WriteFileText(file, "x");
+    EXPECT_TRUE(ui::TDesktopServices::ShowItemProperties(file));
+    m_service->Unregister();
+    EXPECT_FALSE(ui::TDesktopServices::ShowItemProperties(file));
+    const auto calls = m_service->Fake().Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, QStringLiteral("ShowItemProperties"));
+    EXPECT_EQ(calls[0].uris, QStringList{ui::TDesktopServices::FileUriFromPath(file)});
+}
+
+} // namespace
+
+#include "TConvertFromWindowTest.moc"

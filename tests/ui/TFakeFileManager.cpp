@@ -1,0 +1,118 @@
+#include "ui/TFakeFileManager.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMutexLocker>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/types.h>
+
+namespace testsupport
+{
+
+namespace
+{
+
+constexpr const char* kService = "org.freedesktop.FileManager1";
+constexpr const char* kPath = "/org/freedesktop/FileManager1";
+
+} // namespace
+
+TFakeFileManager::TFakeFileManager() = default;
+
+std::vector<TFakeFileManager::TCall> TFakeFileManager::Calls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
+void TFakeFileManager::ClearCalls()
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls.clear();
+}
+
+void TFakeFileManager::Record(const char* method, const QStringList& uris, const QString& startupId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls.push_back({QString::fromLatin1(method), uris, startupId});
+}
+
+void TFakeFileManager::ShowFolders(const QStringList& uris, const QString& startupId)
+{
+    Record("ShowFolders", uris, startupId);
+}
+
+void TFakeFileManager::ShowItems(const QStringList& uris, const QString& startupId)
+{
+    Record("ShowItems", uris, startupId);
+}
+
+void TFakeFileManager::ShowItemProperties(const QStringList& uris, const QString& startupId)
+{
+    Record("ShowItemProperties", uris, startupId);
+}
+
+TPrivateSessionBus::TPrivateSessionBus()
+{
+    // --print-address and --print-pid write one line each once the daemon listens; --fork
+    // lets this call return while it serves on.
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--fork"),
+                  QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1"),
+                  QStringLiteral("--nosyslog")});
+    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+        return;
+    const QStringList lines =
+        QString::fromLocal8Bit(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (lines.size() < 2)
+        return;
+    m_address = lines[0].trimmed();
+    m_pid = lines[1].trimmed().toLongLong();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toLocal8Bit());
+}
+
+TPrivateSessionBus::~TPrivateSessionBus()
+{
+    if (m_pid > 0)
+        ::kill(static_cast<pid_t>(m_pid), SIGTERM);
+}
+
+TFileManagerService::TFileManagerService(const QString& address)
+    : m_fake(new TFakeFileManager), m_connectionName(QStringLiteral("velmora-fake-file-manager"))
+{
+    m_fake->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_fake, &QObject::deleteLater);
+    m_thread.start();
+    QDBusConnection bus = QDBusConnection::connectToBus(address, m_connectionName);
+    if (!bus.isConnected())
+        return;
+    // Calls reach the object on its own thread, so they are answered while the caller waits.
+    if (!bus.registerObject(QString::fromLatin1(kPath), m_fake, QDBusConnection::ExportAllSlots))
+        return;
+    m_ok = Register();
+}
+
+TFileManagerService::~TFileManagerService()
+{
+    QDBusConnection bus(m_connectionName);
+    bus.unregisterObject(QString::fromLatin1(kPath));
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void TFileManagerService::Unregister()
+{
+    QDBusConnection(m_connectionName).unregisterService(QString::fromLatin1(kService));
+}
+
+bool TFileManagerService::Register()
+{
+    return QDBusConnection(m_connectionName).registerService(QString::fromLatin1(kService));
+}
+
+} // namespace testsupport
