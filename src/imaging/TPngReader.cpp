@@ -73,6 +73,11 @@ public:
                                     static_cast<png_uint_32>(kMaxFramePixels));
                 png_set_chunk_cache_max(png, kMaxCachedChunks);
                 png_set_chunk_malloc_max(png, kMaxMetadataChunk);
+                // Only the chunks that make the picture are read; every other one (texts,
+                // palettes of suggestions, colour profiles) is skipped unread. libpng would
+                // otherwise set aside a text chunk's claimed length, up to 2 GiB, before
+                // reading a byte of it.
+                png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
                 png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
             },
             m_file.get());

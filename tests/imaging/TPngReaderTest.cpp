@@ -7,8 +7,14 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
@@ -250,6 +256,80 @@ TEST(TPngReader, OneFrameAndNoSecond)
     EXPECT_EQ(TPngReader().FrameCount(path), 1);
     TIEBitmap bitmap;
     EXPECT_THROW(TPngReader().ReadFrame(path, TReadRequest{1, 0, 0}, bitmap), imaging::EImageError);
+}
+
+// ---- chunks that are not the picture ------------------------------------------------------
+
+void PutBe32(std::FILE* file, std::uint32_t value)
+{
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    std::fwrite(bytes, 1, 4, file);
+}
+
+// The given PNG with a text chunk of `textBytes` zero bytes after its header chunk, before the
+// picture data; the text is a hole in a sparse file, so it costs no disk space.
+void InsertLargeText(const std::filesystem::path& png, const std::filesystem::path& path,
+                     std::uint32_t textBytes)
+{
+    constexpr std::size_t kAfterHeader = 8 + 25; // signature, IHDR chunk
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(png);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>("tEXt"), 4);
+    const std::vector<Bytef> zeros(1 << 16, 0);
+    for (std::uint32_t done = 0; done < textBytes; done += zeros.size())
+        crc = crc32(crc, zeros.data(),
+                    static_cast<uInt>(std::min<std::size_t>(zeros.size(), textBytes - done)));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, kAfterHeader, file);
+    PutBe32(file, textBytes);
+    std::fwrite("tEXt", 1, 4, file);
+    std::fseek(file, static_cast<long>(textBytes), SEEK_CUR);
+    PutBe32(file, static_cast<std::uint32_t>(crc));
+    std::fwrite(bytes.data() + kAfterHeader, 1, bytes.size() - kAfterHeader, file);
+    std::fclose(file);
+}
+
+// The peak memory of the process, in bytes.
+std::uint64_t PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// A text chunk is skipped unread, however long: libpng would set aside its whole length (up to
+// 2 GiB as a file claims it) before reading it. The picture after it still reads.
+TEST(TPngReader, TextChunkIsSkippedWithoutSettingItsLengthAside)
+{
+    testsupport::TTempDir dir;
+    WritePng(dir / "plain.png", Row(PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 250}));
+    constexpr std::uint32_t kTextBytes = 96u << 20;
+    InsertLargeText(dir / "plain.png", dir / "text.png", kTextBytes);
+    // In a child, whose peak memory starts near its current use.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const std::uint64_t before = PeakMemory();
+        TIEBitmap bitmap;
+        try
+        {
+            TPngReader().ReadFrame(dir / "text.png", TReadRequest{}, bitmap);
+        }
+        catch (...)
+        {
+            _exit(2);
+        }
+        const bool pixels =
+            PixelAt(bitmap, 0, 0) == TRgb{1, 1, 1} && PixelAt(bitmap, 3, 0) == TRgb{250, 250, 250};
+        _exit(!pixels ? 3 : PeakMemory() - before > kTextBytes / 2 ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not read, 3: wrong pixels, 4: the text was held";
 }
 
 } // namespace
