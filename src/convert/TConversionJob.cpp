@@ -39,15 +39,9 @@ pdf::TDocumentInfo DocumentInfo(const ConversionSettings& settings)
 void SaveToStaged(pdf::TIEPDFBuilder& builder, TStagedFile& staged,
                   const ConversionSettings& settings)
 {
-    pdf::TFileSink sink(staged.ReleaseDescriptor(), staged.Path().string());
+    pdf::TFileSink sink(staged.ReleaseDescriptor(), staged.DisplayName().string());
     builder.SaveToStream(sink, DocumentInfo(settings));
     sink.Close();
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& file)
-{
-    const std::filesystem::path folder = file.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 // A frame read ahead (for the page size of the picture-size choice) and handed out once to
@@ -164,9 +158,10 @@ public:
             throw EConversionError("There are no pictures to convert.");
 
         if (!m_target.ToFolder())
-            // Made before any picture is read, so that a folder that takes no file stops
+            // Made before any picture is read, so that a target that may not be replaced (a
+            // folder, a FIFO, a device, a read-only file) or a folder that takes no file stops
             // the job at once; the old file keeps its name until the new one is complete.
-            m_staged = std::make_unique<TStagedFile>(FolderOf(m_target.outputFile));
+            m_staged = TStagedFile::Replacing(m_target.outputFile);
         m_builder = std::make_unique<pdf::TIEPDFBuilder>();
 
         const int count = static_cast<int>(m_items.size());

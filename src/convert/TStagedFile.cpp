@@ -18,11 +18,6 @@ namespace convert
 namespace
 {
 
-std::string ErrnoText(int error)
-{
-    return std::strerror(error);
-}
-
 // yymmddhhnnsszzz of the current local time.
 std::string LocalTimeStamp()
 {
@@ -49,84 +44,50 @@ bool Exists(const std::filesystem::path& path)
 } // namespace
 
 TStagedFile::TStagedFile(const std::filesystem::path& folder)
+    : m_replacement(platform::TFileReplacement::InFolder(folder))
 {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        char name[40];
-        std::snprintf(name, sizeof name, ".velmora-%08x%08x.tmp", random(), random());
-        const std::filesystem::path candidate = folder / name;
-        // 0666 less the umask: the finished document gets the permissions of any new file.
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            m_fd = fd;
-            m_path = candidate;
-            return;
-        }
-        if (errno != EEXIST)
-            throw EConversionError("Cannot create a file in " + folder.string() + ": " +
-                                   ErrnoText(errno));
-    }
-    throw EConversionError("Cannot find a free temporary name in " + folder.string());
 }
 
-TStagedFile::~TStagedFile()
+TStagedFile::TStagedFile(platform::TFileReplacement replacement)
+    : m_replacement(std::move(replacement))
 {
-    if (m_fd >= 0)
-        close(m_fd);
-    if (!m_committed && !m_path.empty())
-        unlink(m_path.c_str());
+}
+
+std::unique_ptr<TStagedFile> TStagedFile::Replacing(const std::filesystem::path& target)
+{
+    return std::make_unique<TStagedFile>(platform::TFileReplacement(target));
+}
+
+TStagedFile::~TStagedFile() = default;
+
+std::filesystem::path TStagedFile::Path() const
+{
+    if (!m_replacement.IsUnnamed())
+        return m_replacement.StagedPath();
+    return "/proc/self/fd/" + std::to_string(m_replacement.Descriptor());
+}
+
+std::filesystem::path TStagedFile::DisplayName() const
+{
+    return m_replacement.Target().empty() ? m_replacement.Folder() : m_replacement.Target();
 }
 
 int TStagedFile::ReleaseDescriptor()
 {
-    return std::exchange(m_fd, -1);
+    if (m_released)
+        return -1;
+    m_released = true;
+    return m_replacement.DuplicateDescriptor();
 }
 
 void TStagedFile::CommitReplacing(const std::filesystem::path& target)
 {
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        chmod(m_path.c_str(), old.st_mode & 0777);
-    if (rename(m_path.c_str(), target.c_str()) != 0)
-        throw EConversionError("Cannot save " + target.string() + ": " + ErrnoText(errno));
-    m_committed = true;
+    m_replacement.CommitReplacing(target);
 }
 
 bool TStagedFile::CommitIfFree(const std::filesystem::path& target)
 {
-    // Renaming without replacing is atomic where the file system offers it; a hard link is
-    // the next best way; a last check for the name is all that is left on the others.
-    if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-    {
-        m_committed = true;
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
-    {
-        if (link(m_path.c_str(), target.c_str()) == 0)
-        {
-            unlink(m_path.c_str());
-            m_committed = true;
-            return true;
-        }
-        if (errno == EEXIST)
-            return false;
-        if (errno == EPERM || errno == ENOTSUP || errno == ENOSYS)
-        {
-            if (Exists(target))
-                return false;
-            if (rename(m_path.c_str(), target.c_str()) == 0)
-            {
-                m_committed = true;
-                return true;
-            }
-        }
-    }
-    throw EConversionError("Cannot save " + target.string() + ": " + ErrnoText(errno));
+    return m_replacement.CommitIfFree(target);
 }
 
 std::filesystem::path MakeOutputName(const std::filesystem::path& picturePath,

@@ -4,6 +4,8 @@
 #include "pdf/PdfFormat.h"
 #include "pdf/TFileSink.h"
 #include "pdf/TGuid.h"
+#include "platform/TFileReplacement.h"
+#include "platform/TTempFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -86,15 +89,22 @@ std::string FullPath(const std::filesystem::path& path)
     return ec ? path.string() : full.lexically_normal().string();
 }
 
-std::string RandomSuffix()
+// The system's own words for a refusal, else our reason.
+std::string SystemText(const platform::EFileError& error)
 {
-    static thread_local std::mt19937 generator{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    std::uint32_t value = generator();
-    for (int i = 0; i < 8; ++i, value >>= 4)
-        text += kHex[value & 0xF];
-    return text;
+    return error.SystemError() != 0 ? std::strerror(error.SystemError()) : error.Reason();
+}
+
+int DuplicateOrThrow(const platform::TFileReplacement& staged, const std::string& fullName)
+{
+    try
+    {
+        return staged.DuplicateDescriptor();
+    }
+    catch (const platform::EFileError& error)
+    {
+        throw EPdfError("Unable to create the file " + fullName + ": " + SystemText(error));
+    }
 }
 
 } // namespace
@@ -439,38 +449,38 @@ void TIEPDFBuilder::SaveToFile(const std::filesystem::path& fileName, const TDoc
 {
     CheckNotSaved();
     const std::string fullName = FullPath(fileName);
-    const std::filesystem::path folder =
-        fileName.has_parent_path() ? fileName.parent_path() : std::filesystem::path(".");
-
-    // The document is written under a hidden name beside the target and renamed over it once
-    // complete: a failed save leaves neither a partial PDF nor a damaged earlier one.
-    std::string partName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        // Shortened so that the longest target name still leaves room for the additions.
-        const std::string stem = fileName.filename().string().substr(0, 200);
-        partName = (folder / ("." + stem + "-" + RandomSuffix() + ".part")).string();
-        fd = ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw EPdfError("Unable to create the file " + fullName + ": " + std::strerror(errno));
-
+    // The document is staged beside the target and put in its place once complete: a failed
+    // save leaves neither a partial PDF nor a damaged earlier one, and nothing else behind.
+    std::optional<platform::TFileReplacement> staged;
     try
     {
-        TFileSink sink(fd, fullName);
-        SaveToStream(sink, info);
-        sink.Close();
-        if (std::rename(partName.c_str(), fileName.c_str()) != 0)
-            throw EPdfError("Unable to create the file " + fullName + ": " + std::strerror(errno));
+        staged.emplace(fileName);
     }
-    catch (...)
+    catch (const platform::EFileError& error)
     {
-        ::unlink(partName.c_str());
-        throw;
+        throw EPdfError("Unable to create the file " + fullName + ": " + SystemText(error));
     }
+    TFileSink sink(DuplicateOrThrow(*staged, fullName), fullName);
+    SaveToStream(sink, info);
+    sink.Close();
+    try
+    {
+        staged->Commit();
+    }
+    catch (const platform::EFileError& error)
+    {
+        throw EPdfError("Unable to write to the file " + fullName + ": " + SystemText(error));
+    }
+}
+
+void TIEPDFBuilder::SpoolImageStream(std::size_t index)
+{
+    TIEPDFStreamObject& stream = ImageStream(index);
+    if (stream.IsSpooled())
+        return;
+    if (!m_spool)
+        m_spool = std::make_shared<platform::TTempFile>();
+    stream.SpoolTo(m_spool);
 }
 
 void TIEPDFBuilder::WriteDocument(IByteSink& sink)

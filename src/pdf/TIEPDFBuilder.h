@@ -4,8 +4,8 @@
 //   RegisterObject(object)        gives an indirect object the next number and returns it
 //   AppendImageStream(stream)     hands an image or soft-mask stream to the builder; returns
 //                                 its position p in the image list (resource name "lm" p)
-//   stream.SpoolToTempFile()      (TIEPDFStreamObject) moves finished data to a temporary file;
-//                                 AppendData after spooling writes straight to that file
+//   SpoolImageStream(p)           moves the finished data of image stream p to the builder's
+//                                 one spool file (shared by all its images)
 //   XObjectResources()            the XObject dictionary of the shared resources
 //   CurrentPage(), AppendToPage() the page being drawn and adding content to it
 //   FlipY(y)                      top-left page coordinates to PDF's bottom-left ones
@@ -133,6 +133,11 @@ public:
     std::size_t AppendImageStream(std::unique_ptr<TIEPDFStreamObject> stream);
     std::size_t ImageStreamCount() const { return m_imageStreams.size(); }
     TIEPDFStreamObject& ImageStream(std::size_t index) { return *m_imageStreams.at(index); }
+    // Moves the data of image stream `index` to the builder's spool file, made at the first
+    // call in the system temporary folder; one file holds every image of the document, so the
+    // open files do not grow with the pictures. Throws platform::ETempFileError; the data then
+    // stays in memory.
+    void SpoolImageStream(std::size_t index);
     std::int32_t ObjectCount() const { return static_cast<std::int32_t>(m_objects.size()); }
     // Dictionaries inside the shared resources (object 2).
     TIEPDFDictionaryObject& Resources() { return *m_resources; }
@@ -195,6 +200,7 @@ private:
     std::vector<std::string> m_fontNames;
     std::unique_ptr<TIEPDFDictionaryObject> m_info;
     std::unique_ptr<TIEPDFDictionaryObject> m_pages; // page tree root, made at save
+    std::shared_ptr<platform::TTempFile> m_spool;    // image data until the save
     std::array<bool, 256> m_strokeAlphaMade{};
     std::array<bool, 256> m_fillAlphaMade{};
     struct TPageSize

@@ -194,7 +194,7 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
             mask->AppendData(bitmap.AlphaScanLine(row), static_cast<std::size_t>(bitmap.Width()));
         softMaskNumber = RegisterObject(*mask);
         const std::size_t maskPosition = AppendImageStream(std::move(mask));
-        ImageStream(maskPosition).SpoolToTempFile();
+        SpoolImageStream(maskPosition);
     }
 
     auto image = std::make_unique<TIEPDFStreamObject>();
@@ -258,7 +258,7 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
 
     const std::int32_t imageNumber = RegisterObject(*image);
     const std::size_t position = AppendImageStream(std::move(image));
-    ImageStream(position).SpoolToTempFile();
+    SpoolImageStream(position);
     const std::string name = "lm" + std::to_string(position);
 
     // Drawn about the centre of the box: move there, turn, stretch the unit square to the box

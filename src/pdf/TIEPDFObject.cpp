@@ -216,33 +216,50 @@ void TIEPDFStreamObject::AppendData(const void* data, std::size_t count)
 {
     if (count == 0)
         return;
-    if (m_spoolFile)
+    if (m_spool)
     {
-        m_spoolFile->Write(data, count);
-        m_spoolLength += count;
+        AppendToSpool(data, count);
         return;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     m_data.insert(m_data.end(), bytes, bytes + count);
 }
 
+void TIEPDFStreamObject::AppendToSpool(const void* data, std::size_t count)
+{
+    // Another stream may have appended since: a new run unless this one goes on at the end.
+    const std::uint64_t offset = m_spool->Size();
+    m_spool->Write(data, count);
+    if (!m_extents.empty() && m_extents.back().offset + m_extents.back().length == offset)
+        m_extents.back().length += count;
+    else
+        m_extents.push_back({offset, count});
+    m_spoolLength += count;
+}
+
 void TIEPDFStreamObject::SpoolToTempFile()
 {
-    if (!m_spoolFile)
-        SpoolTo(std::make_unique<platform::TTempFile>());
+    if (!m_spool)
+        SpoolTo(std::make_shared<platform::TTempFile>());
 }
 
 void TIEPDFStreamObject::SpoolToTempFile(const std::string& folder)
 {
-    if (!m_spoolFile)
-        SpoolTo(std::make_unique<platform::TTempFile>(folder));
+    if (!m_spool)
+        SpoolTo(std::make_shared<platform::TTempFile>(folder));
 }
 
-void TIEPDFStreamObject::SpoolTo(std::unique_ptr<platform::TTempFile> file)
+void TIEPDFStreamObject::SpoolTo(const std::shared_ptr<platform::TTempFile>& spool)
 {
-    file->Write(m_data.data(), m_data.size()); // on failure the data stays in memory
+    if (m_spool)
+        return;
+    const std::uint64_t offset = spool->Size();
+    spool->Write(m_data.data(), m_data.size()); // on failure the data stays in memory
+    m_spool = spool;
+    m_extents.clear();
+    if (!m_data.empty())
+        m_extents.push_back({offset, m_data.size()});
     m_spoolLength = m_data.size();
-    m_spoolFile = std::move(file);
     std::vector<std::uint8_t>().swap(m_data);
 }
 
@@ -258,30 +275,32 @@ void TIEPDFStreamObject::WriteTo(IByteSink& sink)
         m_dict.Add("Length", MakeInteger(static_cast<std::int64_t>(length)));
     m_dict.WriteTo(sink);
     sink.Write("\nstream\n");
-    if (m_spoolFile)
+    if (m_spool)
     {
         std::vector<std::uint8_t> block(std::min<std::uint64_t>(length, 1u << 16));
-        m_spoolFile->Rewind();
-        std::uint64_t left = length;
-        while (left > 0)
+        for (const TExtent& extent : m_extents)
         {
-            const std::size_t wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-            std::size_t got = 0;
-            try
+            std::uint64_t done = 0;
+            while (done < extent.length)
             {
-                got = m_spoolFile->Read(block.data(), wanted);
+                const std::size_t wanted = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(extent.length - done, block.size()));
+                std::size_t got = 0;
+                try
+                {
+                    got = m_spool->ReadAt(extent.offset + done, block.data(), wanted);
+                }
+                catch (const platform::ETempFileError& error)
+                {
+                    throw EPdfError(error.what());
+                }
+                if (got != wanted)
+                    throw EPdfError("The spooled data of PDF object " +
+                                    std::to_string(ObjectNumber()) + " is shorter than its " +
+                                    std::to_string(length) + " bytes (" + m_spool->Name() + ").");
+                sink.Write(block.data(), got);
+                done += got;
             }
-            catch (const platform::ETempFileError& error)
-            {
-                throw EPdfError(error.what());
-            }
-            if (got != wanted)
-                throw EPdfError("The spooled data of PDF object " + std::to_string(ObjectNumber()) +
-                                " is shorter than its " + std::to_string(length) + " bytes (" +
-                                m_spoolFile->Name() + ").");
-            sink.Write(block.data(), got);
-            left -= got;
         }
     }
     else

@@ -197,7 +197,9 @@ private:
 };
 
 // A stream: a dictionary (starting with "Length" 0, fixed up on every write) and its data,
-// either in memory or, once spooled, in an anonymous temporary file.
+// either in memory or, once spooled, in an anonymous temporary file. Many streams may share one
+// spool file (each keeps where its bytes lie in it), so the number of open files does not grow
+// with the number of streams.
 class TIEPDFStreamObject : public TIEPDFObject
 {
 public:
@@ -221,18 +223,28 @@ public:
     // memory.
     void SpoolToTempFile();
     void SpoolToTempFile(const std::string& folder);
+    // The same into a spool file shared with other streams: the data is appended at its end.
+    // Throws platform::ETempFileError when it cannot take them; the data then stays in memory.
+    void SpoolTo(const std::shared_ptr<platform::TTempFile>& spool);
 
-    bool IsSpooled() const { return m_spoolFile != nullptr; }
+    bool IsSpooled() const { return m_spool != nullptr; }
     std::uint64_t SpoolLength() const { return m_spoolLength; }
     // The number of data bytes the stream writes (its Length).
     std::uint64_t DataLength() const { return IsSpooled() ? m_spoolLength : m_data.size(); }
 
 private:
-    void SpoolTo(std::unique_ptr<platform::TTempFile> file);
+    // A run of this stream's bytes in the spool file.
+    struct TExtent
+    {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    void AppendToSpool(const void* data, std::size_t count);
 
     std::vector<std::uint8_t> m_data;
     TIEPDFDictionaryObject m_dict;
-    std::unique_ptr<platform::TTempFile> m_spoolFile;
+    std::shared_ptr<platform::TTempFile> m_spool;
+    std::vector<TExtent> m_extents;
     std::uint64_t m_spoolLength = 0;
 };
 

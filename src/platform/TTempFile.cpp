@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include <fcntl.h>
@@ -72,9 +73,18 @@ void TTempFile::Create(const std::string& folder)
     std::string prefix = folder;
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
+    m_name = prefix + "~ietemp-" + NameNumberText(DrawNameNumber()) + ".tmp";
+    // Unnamed from the start where the file system allows it: not even a kill between
+    // creating and removing the name can leave it behind.
+    m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        throw ETempFileError(m_name, "Unable to create " + m_name, errno);
     for (int draw = 0; draw < kMaxDraws; ++draw)
     {
-        m_name = prefix + "~ietemp-" + NameNumberText(DrawNameNumber()) + ".tmp";
+        if (draw > 0)
+            m_name = prefix + "~ietemp-" + NameNumberText(DrawNameNumber()) + ".tmp";
         m_fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0)
         {
@@ -86,7 +96,7 @@ void TTempFile::Create(const std::string& folder)
         if (errno != EEXIST)
             break;
     }
-    throw ETempFileError("Unable to create " + m_name);
+    throw ETempFileError(m_name, "Unable to create " + m_name, errno);
 }
 
 void TTempFile::Write(const void* data, std::size_t count)
@@ -100,7 +110,13 @@ void TTempFile::Write(const void* data, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw ETempFileError("Unable to write to the temporary file " + m_name);
+        {
+            const int error = n < 0 ? errno : ENOSPC;
+            throw ETempFileError(m_name,
+                                 "Unable to write to the temporary file " + m_name + ": " +
+                                     std::strerror(error),
+                                 error);
+        }
         done += static_cast<std::size_t>(n);
     }
     m_size += count;
@@ -113,21 +129,32 @@ void TTempFile::Rewind()
 
 std::size_t TTempFile::Read(void* data, std::size_t count)
 {
+    const std::size_t done = ReadAt(m_readPos, data, count);
+    m_readPos += done;
+    return done;
+}
+
+std::size_t TTempFile::ReadAt(std::uint64_t offset, void* data, std::size_t count) const
+{
     auto* bytes = static_cast<std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < count)
     {
         const ssize_t n =
-            ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(m_readPos + done));
+            ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw ETempFileError("Unable to read the temporary file " + m_name);
+        {
+            const int error = errno;
+            throw ETempFileError(
+                m_name, "Unable to read the temporary file " + m_name + ": " + std::strerror(error),
+                error);
+        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
-    m_readPos += done;
     return done;
 }
 

@@ -1,24 +1,30 @@
 #pragma once
 
+#include "platform/EFileError.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 namespace platform
 {
 
-// Raised when a temporary file cannot be created, written or read back.
-class ETempFileError : public std::runtime_error
+// Raised when a temporary file cannot be created, written or read back; the message is the
+// sentence given (the file's name is in it), SystemError() the system's reason.
+class ETempFileError : public EFileError
 {
 public:
-    explicit ETempFileError(const std::string& message) : std::runtime_error(message) {}
+    ETempFileError(const std::string& name, const std::string& message, int systemError)
+        : EFileError(TWholeMessage{}, name, message, systemError)
+    {
+    }
 };
 
 // An anonymous scratch file "~ietemp-XXXXXXXX.tmp" (eight upper-case hexadecimal digits).
-// It is created exclusively with owner-only permissions and removed from the folder at once
-// while it stays open, so nobody else can open it and it vanishes when it is closed, also when
-// the process is killed.
+// It is created exclusively with owner-only permissions and is never seen in the folder: where
+// the file system allows it, it is made without a name (O_TMPFILE); elsewhere it is created
+// under its name and removed from the folder at once. Nobody else can open it and it vanishes
+// when it is closed, also when the process is killed.
 class TTempFile
 {
 public:
@@ -35,7 +41,7 @@ public:
     // /tmp.
     static std::string SystemTempFolder();
 
-    // The full name the file had when it was created (it is no longer in the folder).
+    // The full name drawn for the file (it is not in the folder).
     const std::string& Name() const { return m_name; }
     int Handle() const { return m_fd; }
 
@@ -46,6 +52,9 @@ public:
     // Reads up to count bytes from the read position; returns how many were read (0 at end).
     // Throws ETempFileError on a read error.
     std::size_t Read(void* data, std::size_t count);
+    // Reads up to count bytes from offset without moving the read position; returns how many
+    // were read (fewer only at the end). Throws ETempFileError on a read error.
+    std::size_t ReadAt(std::uint64_t offset, void* data, std::size_t count) const;
     // Bytes written so far.
     std::uint64_t Size() const { return m_size; }
 

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,7 +34,6 @@ TEST(TStagedFile, ReplacesTheTargetOnlyOnCommit)
     chmod(target.c_str(), 0640);
     {
         convert::TStagedFile staged(dir.Path());
-        EXPECT_EQ(staged.Path().parent_path(), dir.Path());
         WriteFileText(staged.Path(), "new document");
         EXPECT_EQ(ReadFileText(target), "old document");
         staged.CommitReplacing(target);
@@ -75,7 +75,38 @@ TEST(TStagedFile, CommitIfFreeNeverReplaces)
 TEST(TStagedFile, MissingFolderIsAnError)
 {
     TTempDir dir;
-    EXPECT_THROW(convert::TStagedFile(dir / "no-such-folder"), convert::EConversionError);
+    EXPECT_THROW(convert::TStagedFile(dir / "no-such-folder"), platform::EFileError);
+}
+
+TEST(TStagedFile, ReplacingRefusesATargetThatIsNoFileBeforeAnythingIsWritten)
+{
+    TTempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_THROW(convert::TStagedFile::Replacing(dir / "fifo"), platform::EFileError);
+    EXPECT_THROW(convert::TStagedFile::Replacing("/dev/null"), platform::EFileError);
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_EQ(FileCount(dir.Path()), 1);
+}
+
+// The job hands the staged file's descriptor to a writer that closes it; the content must
+// still reach the target, through a symbolic link too.
+TEST(TStagedFile, ReleasedDescriptorWritesTheCommittedFileThroughALink)
+{
+    TTempDir dir;
+    fs::create_directory(dir / "real");
+    WriteFileText(dir / "real" / "doc.pdf", "old");
+    fs::create_symlink("real/doc.pdf", dir / "link.pdf");
+    auto staged = convert::TStagedFile::Replacing(dir / "link.pdf");
+    EXPECT_EQ(staged->DisplayName(), dir / "real/doc.pdf");
+    const int fd = staged->ReleaseDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(staged->ReleaseDescriptor(), -1);
+    ASSERT_EQ(write(fd, "new", 3), 3);
+    close(fd);
+    staged->CommitReplacing(dir / "link.pdf");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+    EXPECT_EQ(ReadFileText(dir / "real" / "doc.pdf"), "new");
+    EXPECT_EQ(FileCount(dir.Path()), 2);
 }
 
 TEST(MakeOutputName, NamedAfterThePictureAndNeverTaken)
