@@ -1,3 +1,4 @@
+#include "convert/IFrameSource.h"
 #include "settings/TMessageTable.h"
 #include "ui/TConversionRunner.h"
 #include "ui/TDesktopServices.h"
@@ -19,13 +20,18 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -417,6 +423,214 @@ TEST_F(TFileManagerFixture, PropertiesGoToTheFileManagerAndFailWithoutOne)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, QStringLiteral("ShowItemProperties"));
     EXPECT_EQ(calls[0].uris, QStringList{ui::TDesktopServices::FileUriFromPath(file)});
+}
+
+// ---- the conversion runner ----
+
+// The library's reader, slowed down so that a test can act while the job is under way.
+class TSlowSource : public convert::IFrameSource
+{
+public:
+    explicit TSlowSource(std::chrono::milliseconds delay) : m_delay(delay) {}
+    std::optional<imaging::TReadResult> ProbeSize(const fs::path& path, int frame) const override
+    {
+        return convert::DefaultFrameSource().ProbeSize(path, frame);
+    }
+    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        std::this_thread::sleep_for(m_delay);
+        return convert::DefaultFrameSource().ReadFrame(path, request, bitmap);
+    }
+
+private:
+    std::chrono::milliseconds m_delay;
+};
+
+std::vector<convert::TPictureItem> MakePictures(const fs::path& folder, int count)
+{
+    std::vector<convert::TPictureItem> items;
+    for (int i = 1; i <= count; ++i)
+    {
+        const fs::path path = folder / ("p" + std::to_string(i) + ".jpg");
+        testsupport::WritePhotoJpeg(path, 120 + 10 * i, 90, static_cast<unsigned>(i));
+        items.push_back({path});
+    }
+    return items;
+}
+
+// Waits (running events) until the condition holds or about ten seconds have passed.
+template <typename TCondition> bool WaitFor(TCondition condition)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
+std::vector<fs::path> FolderNames(const fs::path& folder)
+{
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The runner hands every report to the window's thread, in the job's order, and one Finished.
+TEST(TConversionRunner, ReportsReachTheOwnersThreadInOrder)
+{
+    TTempDir tmp;
+    const auto items = MakePictures(tmp.Path(), 5);
+    ui::TConversionRunner runner;
+    QStringList events;
+    bool allOnOwnerThread = true;
+    convert::TConversionOutcome outcome;
+    auto note = [&](const QString& event)
+    {
+        allOnOwnerThread = allOnOwnerThread && QThread::currentThread() == runner.thread();
+        events << event;
+    };
+    QObject::connect(&runner, &ui::TConversionRunner::Started,
+                     [&](int count) { note(QStringLiteral("started %1").arg(count)); });
+    QObject::connect(&runner, &ui::TConversionRunner::Progress,
+                     [&](int done, int total)
+                     { note(QStringLiteral("%1/%2").arg(done).arg(total)); });
+    QObject::connect(&runner, &ui::TConversionRunner::FileSaved,
+                     [&](const QString& file) { note("saved " + file); });
+    QObject::connect(&runner, &ui::TConversionRunner::Finished,
+                     [&](const convert::TConversionOutcome& result, bool stopped)
+                     {
+                         outcome = result;
+                         note(stopped ? QStringLiteral("stopped") : QStringLiteral("finished"));
+                     });
+    convert::ConversionSettings settings;
+    settings.merge = "2 x 2";
+    runner.Start(items, settings, {tmp / "out.pdf", {}});
+    EXPECT_TRUE(runner.IsRunning());
+    EXPECT_THROW(runner.Start(items, settings, {tmp / "again.pdf", {}}), std::logic_error);
+    ASSERT_TRUE(WaitFor([&] { return !runner.IsRunning(); }));
+    const QStringList expected = {
+        "started 5", "1/5", "2/5", "3/5", "4/5", "5/5", "saved " + Text(tmp / "out.pdf"),
+        "finished"};
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(allOnOwnerThread);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_FALSE(fs::exists(tmp / "again.pdf"));
+    const auto pages = testsupport::InspectPdf(tmp / "out.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].images.size(), 4u);
+    EXPECT_EQ(pages[1].images.size(), 1u);
+}
+
+// Stopping a single-file job part way leaves the old document of that name exactly as it was
+// and nothing else in the folder; a job abandoned by StopAndWait reports nothing more.
+TEST(TConversionRunner, StoppedJobLeavesTheOldFileAndNoPartialFile)
+{
+    for (const bool waitForIt : {false, true})
+    {
+        SCOPED_TRACE(waitForIt ? "StopAndWait" : "RequestStop");
+        TTempDir tmp;
+        const auto items = MakePictures(tmp.Path(), 12);
+        const fs::path target = tmp / "book.pdf";
+        testsupport::WriteFileText(target, "%PDF-1.4 the old document\n");
+        const auto before = FolderNames(tmp.Path());
+        TSlowSource slow(std::chrono::milliseconds(60));
+        ui::TConversionRunner runner;
+        runner.SetFrameSource(&slow);
+        int progress = 0;
+        int finished = 0;
+        bool stoppedFlag = false;
+        convert::TConversionOutcome outcome;
+        QObject::connect(&runner, &ui::TConversionRunner::Progress,
+                         [&](int done, int) { progress = done; });
+        QObject::connect(&runner, &ui::TConversionRunner::Finished,
+                         [&](const convert::TConversionOutcome& result, bool stopped)
+                         {
+                             ++finished;
+                             outcome = result;
+                             stoppedFlag = stopped;
+                         });
+        runner.Start(items, convert::ConversionSettings{}, {target, {}});
+        ASSERT_TRUE(WaitFor([&] { return progress >= 2; }));
+        if (waitForIt)
+        {
+            runner.StopAndWait();
+            EXPECT_FALSE(runner.IsRunning());
+            QTest::qWait(50);
+            EXPECT_EQ(finished, 0);
+        }
+        else
+        {
+            runner.RequestStop();
+            ASSERT_TRUE(WaitFor([&] { return finished > 0; }));
+            EXPECT_EQ(finished, 1);
+            EXPECT_TRUE(stoppedFlag);
+            EXPECT_EQ(outcome.end, convert::TConversionEnd::Stopped);
+        }
+        EXPECT_LT(progress, 12);
+        EXPECT_EQ(testsupport::ReadFileText(target), "%PDF-1.4 the old document\n");
+        EXPECT_EQ(FolderNames(tmp.Path()), before);
+    }
+}
+
+// The creation date and the file identifier change from run to run; everything else of a
+// document is fixed by the pictures and the settings.
+std::string WithoutDateAndId(std::string pdf)
+{
+    pdf = std::regex_replace(pdf, std::regex(R"(/CreationDate \(D:[0-9]{14}[^)]*\))"),
+                             "/CreationDate (D:--)");
+    return std::regex_replace(pdf, std::regex(R"(/ID \[<[0-9a-f]{32}> <[0-9a-f]{32}>\])"),
+                              "/ID [<--> <-->]");
+}
+
+// The windows write the same document as velmora-cli for the same pictures and settings.
+TEST(TConversionRunner, WritesWhatTheCommandLineWrites)
+{
+    TTempDir tmp;
+    auto items = MakePictures(tmp.Path(), 5);
+    testsupport::WriteSolidPng(tmp / "p6.png", 50, 70, {20, 200, 90}, 128);
+    items.push_back({tmp / "p6.png"});
+    items[1].rotation = 90;
+
+    convert::ConversionSettings settings;
+    settings.merge = "2 x 2";
+    settings.margin = 0.5;
+    settings.position = 0;
+    settings.pageNumbers = true;
+    settings.compression = convert::kCompressionLzw;
+    settings.quality = 40;
+    settings.title = "Holiday";
+    ui::TConversionRunner runner;
+    runner.Start(items, settings, {tmp / "window.pdf", {}});
+    ASSERT_TRUE(WaitFor([&] { return !runner.IsRunning(); }));
+
+    std::vector<std::string> argv = {VELMORA_BIN_DIR "/velmora-cli",
+                                     "-q",
+                                     "-o",
+                                     (tmp / "cli.pdf").string(),
+                                     "--grid",
+                                     "2x2",
+                                     "--margin",
+                                     "0.5",
+                                     "--position",
+                                     "top-left",
+                                     "--page-numbers",
+                                     "--compression",
+                                     "lzw",
+                                     "--resolution",
+                                     "40",
+                                     "--title",
+                                     "Holiday"};
+    for (const auto& item : items)
+        argv.insert(argv.end(), {"--rotate", std::to_string(item.rotation), item.path.string()});
+    const testsupport::TCommandResult cli = testsupport::RunCommand(argv);
+    ASSERT_EQ(cli.exitCode, 0) << cli.output;
+
+    const std::string window = testsupport::ReadFileText(tmp / "window.pdf");
+    const std::string reference = testsupport::ReadFileText(tmp / "cli.pdf");
+    EXPECT_TRUE(testsupport::QpdfCheck(tmp / "window.pdf"));
+    EXPECT_NE(WithoutDateAndId(window), window); // the masks did find both fields
+    EXPECT_EQ(WithoutDateAndId(window), WithoutDateAndId(reference));
 }
 
 } // namespace
