@@ -301,42 +301,12 @@ public slots:
     void Open(const QUrl& url) { opened << url; }
 };
 
-// A private session bus with the fake file manager on it, for the whole test program: it is
-// the process's session bus before anything connects to one (a connection, once made, stays).
-class TFileManagerEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        s_bus = std::make_unique<testsupport::TPrivateSessionBus>();
-        if (!s_bus->Address().isEmpty())
-            s_service = std::make_unique<testsupport::TFileManagerService>(s_bus->Address());
-    }
-    void TearDown() override
-    {
-        s_service.reset();
-        s_bus.reset();
-    }
-    static testsupport::TFileManagerService* Service()
-    {
-        return s_service && s_service->Ok() ? s_service.get() : nullptr;
-    }
-
-private:
-    static std::unique_ptr<testsupport::TPrivateSessionBus> s_bus;
-    static std::unique_ptr<testsupport::TFileManagerService> s_service;
-};
-std::unique_ptr<testsupport::TPrivateSessionBus> TFileManagerEnvironment::s_bus;
-std::unique_ptr<testsupport::TFileManagerService> TFileManagerEnvironment::s_service;
-[[maybe_unused]] testing::Environment* const kFileManagerEnvironment =
-    testing::AddGlobalTestEnvironment(new TFileManagerEnvironment);
-
 class TFileManagerFixture : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_service = TFileManagerEnvironment::Service();
+        m_service = testsupport::SharedFileManagerService();
         if (!m_service)
             GTEST_SKIP() << "no private session bus with the fake file manager (dbus-daemon "
                             "missing, or a bus was connected before)";

@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QProcess>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <sys/types.h>
@@ -18,7 +20,38 @@ namespace
 constexpr const char* kService = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
 
+// Starts the bus and the fake when the tests start and ends them when they are over, while the
+// application object still exists.
+class TFileManagerEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_bus = std::make_unique<TPrivateSessionBus>();
+        if (!s_bus->Address().isEmpty())
+            s_service = std::make_unique<TFileManagerService>(s_bus->Address());
+    }
+    void TearDown() override
+    {
+        s_service.reset();
+        s_bus.reset();
+    }
+
+    static std::unique_ptr<TPrivateSessionBus> s_bus;
+    static std::unique_ptr<TFileManagerService> s_service;
+};
+std::unique_ptr<TPrivateSessionBus> TFileManagerEnvironment::s_bus;
+std::unique_ptr<TFileManagerService> TFileManagerEnvironment::s_service;
+[[maybe_unused]] testing::Environment* const kFileManagerEnvironment =
+    testing::AddGlobalTestEnvironment(new TFileManagerEnvironment);
+
 } // namespace
+
+TFileManagerService* SharedFileManagerService()
+{
+    const auto& service = TFileManagerEnvironment::s_service;
+    return service && service->Ok() ? service.get() : nullptr;
+}
 
 TFakeFileManager::TFakeFileManager() = default;
 

@@ -82,4 +82,11 @@ private:
     bool m_ok = false;
 };
 
+// The fake file manager of the whole test program, on a private session bus that becomes the
+// process's session bus when the tests start (before anything connects to a bus, since a
+// connection once made stays), so that no test reaches a real desktop's file manager. Null when
+// no bus could be started (dbus-daemon missing) or the name was taken. Tests that use it give
+// the name back with Register() if they Unregister() it.
+TFileManagerService* SharedFileManagerService();
+
 } // namespace testsupport
