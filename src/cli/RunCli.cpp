@@ -5,6 +5,7 @@
 #include "cli/TCliSignals.h"
 #include "convert/PageGeometry.h"
 #include "convert/TConversionJob.h"
+#include "platform/TFileReplacement.h"
 #include "settings/TIniFile.h"
 #include "settings/TStoredSettings.h"
 
@@ -204,13 +205,22 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         target = BuildTarget(options);
         items = ExpandInputs(options.inputs);
         if (!target.ToFolder())
+        {
+            // Never a FIFO or a device, nor the settings file or a picture under another name.
+            std::vector<platform::TKeptFile> kept;
+            if (options.settingsFile)
+                kept.push_back({*options.settingsFile, "the settings file"});
             for (const convert::TPictureItem& item : items)
+                kept.push_back({item.path, "one of the pictures"});
+            try
             {
-                std::error_code ec;
-                if (fs::equivalent(target.outputFile, item.path, ec))
-                    throw EUsageError(target.outputFile.string() +
-                                      " is one of the pictures; the document would replace it.");
+                platform::CheckReplaceableTarget(target.outputFile, kept);
             }
+            catch (const platform::EFileError& error)
+            {
+                throw EUsageError(std::string(error.what()) + ". Nothing was written.");
+            }
+        }
     }
     catch (const EUsageError& error)
     {

@@ -401,6 +401,27 @@ bool RenameIfFree(const fs::path& from, const fs::path& to)
     throw EFileError(to, Reason("cannot put the new content in place", errno), errno);
 }
 
+void CheckReplaceableTarget(const fs::path& target, const std::vector<TKeptFile>& kept)
+{
+    struct stat info
+    {
+    };
+    if (::stat(target.c_str(), &info) != 0)
+        return; // a new file, or one the staging will report on
+    if (!S_ISREG(info.st_mode))
+        throw EFileError(target, std::string("is ") + KindOf(info.st_mode) +
+                                     ", not a file that can be replaced");
+    for (const TKeptFile& file : kept)
+    {
+        struct stat other
+        {
+        };
+        if (::stat(file.path.c_str(), &other) == 0 && other.st_dev == info.st_dev &&
+            other.st_ino == info.st_ino)
+            throw EFileError(target, "is " + file.role + "; the document would replace it");
+    }
+}
+
 void ReplaceFileContent(const fs::path& target, std::string_view content)
 {
     TFileReplacement replacement(target);

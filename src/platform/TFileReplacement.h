@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -99,6 +100,21 @@ private:
 // Where writing to path lands: path itself, or the file a chain of symbolic links at path ends
 // at (also when that file does not exist yet). Throws EFileError for a link loop.
 std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path);
+
+// A file that a new document must never replace, and what it is to the user ("the settings
+// file", "one of the pictures").
+struct TKeptFile
+{
+    std::filesystem::path path;
+    std::string role;
+};
+
+// Checks, before any work is done, that target may take a new document: throws EFileError
+// when it exists and, symbolic links followed, is not a regular file (a folder, a FIFO, a
+// device), or when it is the same file (device and inode, so also through a link or a hard
+// link) as one of kept.
+void CheckReplaceableTarget(const std::filesystem::path& target,
+                            const std::vector<TKeptFile>& kept);
 
 // Replaces the whole content of a file (see TFileReplacement). Throws EFileError.
 void ReplaceFileContent(const std::filesystem::path& target, std::string_view content);

@@ -290,6 +290,57 @@ TEST(TFileReplacement, KilledWhileWritingLeavesNothing)
     EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"out.pdf"});
 }
 
+TEST(CheckReplaceableTarget, RefusesNonFilesAndKeptFilesUnderAnyName)
+{
+    TTempDir dir;
+    WriteFileText(dir / "Options.ini", "[OPTION]");
+    WriteFileText(dir / "a.png", "picture");
+    WriteFileText(dir / "old.pdf", "old");
+    fs::create_symlink("Options.ini", dir / "settings-link");
+    fs::create_hard_link(dir / "a.png", dir / "hard.pdf");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::vector<platform::TKeptFile> kept = {{dir / "Options.ini", "the settings file"},
+                                                   {dir / "a.png", "one of the pictures"}};
+    struct TCase
+    {
+        const char* target;
+        const char* refusal; // nullptr: accepted
+    };
+    const TCase cases[] = {
+        {"new.pdf", nullptr},
+        {"old.pdf", nullptr},
+        {"Options.ini", "is the settings file"},
+        {"settings-link", "is the settings file"},
+        {"hard.pdf", "is one of the pictures"},
+        {"fifo", "is a pipe (FIFO)"},
+        {".", "is a folder"},
+    };
+    for (const TCase& row : cases)
+    {
+        SCOPED_TRACE(row.target);
+        try
+        {
+            platform::CheckReplaceableTarget(dir / row.target, kept);
+            EXPECT_EQ(row.refusal, nullptr) << "accepted";
+        }
+        catch (const EFileError& error)
+        {
+            ASSERT_NE(row.refusal, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(row.refusal), std::string::npos)
+                << error.what();
+        }
+    }
+    try
+    {
+        platform::CheckReplaceableTarget("/dev/null", kept);
+        ADD_FAILURE() << "/dev/null accepted";
+    }
+    catch (const EFileError& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("is a device"), std::string::npos);
+    }
+}
+
 TEST(ResolveWriteTarget, LinkLoopIsAnError)
 {
     TTempDir dir;
