@@ -1,0 +1,40 @@
+// The desktop program: one copy per user, one main window.
+#include "platform/TSingleInstanceLock.h"
+#include "settings/TEditionInfo.h"
+#include "ui/TFrmVelmora.h"
+#include "ui/TWindowEdition.h"
+#include "ui/kit/TArtwork.h"
+#include "ui/kit/TStyle.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char* argv[])
+{
+    // The lock lives as long as the process; the system drops it however the process ends.
+    const platform::TSingleInstanceLock instanceLock;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    const std::string_view version =
+        settings::EditionInfo(ui::CurrentWindowEdition().edition).version;
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+    if (instanceLock.AnotherInstanceRuns())
+    {
+        // Another copy runs: say so and end, without a window and without the settings file.
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Information"),
+                        QStringLiteral("The software is already running!"), QMessageBox::Ok);
+        box.exec();
+        return 0;
+    }
+
+    ui::kit::ApplyStyle(application);
+    ui::TFrmVelmora window(ui::CurrentWindowEdition());
+    QObject::connect(&window, &ui::TFrmVelmora::Closed, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,80 @@
+#include "ui/kit/TBitmapButton.h"
+
+#include "ui/kit/TArtwork.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace ui::kit
+{
+
+TBitmapButton::TBitmapButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::ArrowCursor);
+}
+
+void TBitmapButton::SetArtwork(const QString& base)
+{
+    const qreal ratio = devicePixelRatioF();
+    SetPictures(TArtwork::Pixmap(base + "-normal", ratio), TArtwork::Pixmap(base + "-hot", ratio),
+                TArtwork::Pixmap(base + "-disabled", ratio));
+}
+
+void TBitmapButton::SetPictures(QPixmap normal, QPixmap hot, QPixmap disabled)
+{
+    m_normal = std::move(normal);
+    m_hotPicture = std::move(hot);
+    m_disabled = std::move(disabled);
+    update();
+}
+
+QSize TBitmapButton::sizeHint() const
+{
+    if (!m_normal.isNull())
+        return m_normal.deviceIndependentSize().toSize();
+    return {75, 25};
+}
+
+void TBitmapButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPixmap* picture = &m_normal;
+    if (!isEnabled() && !m_disabled.isNull())
+        picture = &m_disabled;
+    else if (isEnabled() && m_hot && !m_hotPicture.isNull())
+        picture = &m_hotPicture;
+    if (!picture->isNull())
+        painter.drawPixmap(rect(), *picture);
+    if (!text().isEmpty())
+    {
+        painter.setPen(isEnabled() ? m_captionColor : m_captionColor.darker(130));
+        painter.setFont(font());
+        const QRect band(0, m_margin, width(), height() - m_margin);
+        painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());
+    }
+}
+
+void TBitmapButton::enterEvent(QEnterEvent* event)
+{
+    m_hot = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TBitmapButton::leaveEvent(QEvent* event)
+{
+    m_hot = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TBitmapButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+} // namespace ui::kit
