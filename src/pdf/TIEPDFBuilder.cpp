@@ -8,7 +8,9 @@
 #include "platform/TTempFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -41,12 +43,34 @@ void AppendTwoDigits(std::string& out, int value)
     AppendInteger(out, value);
 }
 
+// SOURCE_DATE_EPOCH, the usual way of asking for reproducible output: seconds since 1970 as a
+// decimal number. Nothing when it is not set or not such a number.
+std::optional<std::time_t> SourceDateEpoch()
+{
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text || !*text)
+        return std::nullopt;
+    const std::string_view digits(text);
+    long long seconds = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+    if (ec != std::errc() || end != digits.data() + digits.size() || seconds < 0)
+        return std::nullopt;
+    return static_cast<std::time_t>(seconds);
+}
+
 std::string CreationDateText(const std::optional<TPdfDateTime>& given)
 {
     TPdfDateTime date;
+    std::tm utc{};
+    const std::optional<std::time_t> epoch = given ? std::nullopt : SourceDateEpoch();
     if (given)
     {
         date = *given;
+    }
+    else if (epoch && gmtime_r(&*epoch, &utc))
+    {
+        date = TPdfDateTime{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                            utc.tm_hour,        utc.tm_min,     utc.tm_sec};
     }
     else
     {
@@ -64,6 +88,59 @@ std::string CreationDateText(const std::optional<TPdfDateTime>& given)
     AppendTwoDigits(text, date.minute);
     AppendTwoDigits(text, date.second);
     return text;
+}
+
+// Passes the document on to its sink and, when asked, digests what passes (128-bit FNV-1a),
+// so that the file identifier can follow from the contents instead of chance.
+class TDigestSink : public IByteSink
+{
+public:
+    TDigestSink(IByteSink& sink, bool digest) : m_sink(sink), m_digest(digest) {}
+
+    void Write(const void* data, std::size_t count) override
+    {
+        m_sink.Write(data, count);
+        if (!m_digest)
+            return;
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        unsigned __int128 hash = m_hash;
+        for (std::size_t i = 0; i < count; ++i)
+            hash = (hash ^ bytes[i]) * kPrime;
+        m_hash = hash;
+    }
+    std::uint64_t Position() const override { return m_sink.Position(); }
+    using IByteSink::Write;
+
+    bool Digesting() const { return m_digest; }
+    // 32 lower-case hexadecimal digits of the digest so far.
+    std::string Hex() const
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string text(32, '0');
+        unsigned __int128 hash = m_hash;
+        for (int i = 31; i >= 0; --i, hash >>= 4)
+            text[static_cast<std::size_t>(i)] = kHex[static_cast<unsigned>(hash & 0xF)];
+        return text;
+    }
+
+private:
+    static constexpr unsigned __int128 kPrime =
+        (static_cast<unsigned __int128>(0x0000000001000000ull) << 64) | 0x000000000000013Bull;
+    static constexpr unsigned __int128 kOffset =
+        (static_cast<unsigned __int128>(0x6C62272E07BB0142ull) << 64) | 0x62B821756295C58Dull;
+
+    IByteSink& m_sink;
+    bool m_digest;
+    unsigned __int128 m_hash = kOffset;
+};
+
+// The document's file identifier: drawn from its bytes so far when they are being digested,
+// otherwise a fresh random GUID.
+std::string FileIdentifier(IByteSink& sink)
+{
+    if (const auto* digest = dynamic_cast<const TDigestSink*>(&sink); digest && digest->Digesting())
+        return digest->Hex();
+    return TGuid::Create().ToHex();
 }
 
 // Red, green and blue from a colour with red in the lowest byte. Colours that name a system
@@ -486,10 +563,12 @@ void TIEPDFBuilder::SpoolImageStream(std::size_t index)
 void TIEPDFBuilder::WriteDocument(IByteSink& sink)
 {
     BuildPagesTree();
+    // With SOURCE_DATE_EPOCH set, the file identifier is drawn from the bytes written.
+    TDigestSink digest(sink, SourceDateEpoch().has_value());
     // Header: the version line and a comment of four high bytes that marks the file as binary.
-    sink.Write("%PDF-1.4\n%\xC8\xD2\xF0\xFE\n");
-    WriteBody(sink);
-    WriteXrefAndTrailer(sink);
+    digest.Write("%PDF-1.4\n%\xC8\xD2\xF0\xFE\n");
+    WriteBody(digest);
+    WriteXrefAndTrailer(digest);
 }
 
 void TIEPDFBuilder::BuildPagesTree()
@@ -540,7 +619,7 @@ void TIEPDFBuilder::WriteXrefAndTrailer(IByteSink& sink)
         text += " 00000 n \n";
     }
 
-    const std::string id = "<" + TGuid::Create().ToHex() + ">";
+    const std::string id = "<" + FileIdentifier(sink) + ">";
     text += "trailer\n<< /Size ";
     AppendInteger(text, size);
     text += "\n/Root ";

@@ -59,6 +59,16 @@ struct TDocumentInfo
     std::optional<TPdfDateTime> creationDate;
 };
 
+// A picture's image XObject encoded ahead of being added (EncodeImage may run on any thread):
+// its stream and that of its soft mask, neither numbered yet.
+struct TEncodedImage
+{
+    std::unique_ptr<TIEPDFStreamObject> softMask; // null without transparency
+    std::unique_ptr<TIEPDFStreamObject> image;
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+};
+
 // A font as a caller describes it; AddTextWithFont picks the nearest standard font.
 struct TFontDescription
 {
@@ -92,6 +102,11 @@ public:
     // points whose top-left corner is (x, y) from the page's top-left corner.
     void AddImage(int width, int height, double x, double y, const imaging::TIEBitmap& bitmap,
                   double angle, double opacity, std::uint8_t compression);
+    // AddImage in two steps: the encoding, which touches no builder and so may run on another
+    // thread, and the adding to the current page. The bytes written are those of AddImage.
+    static TEncodedImage EncodeImage(const imaging::TIEBitmap& bitmap, std::uint8_t compression);
+    void AddEncodedImage(int width, int height, double x, double y, TEncodedImage encoded,
+                         double angle, double opacity);
 
     // ---- text in the fourteen standard Type 1 fonts ----
     // Draws one line of text (bytes written as they stand, read as WinAnsiEncoding) with the

@@ -124,12 +124,10 @@ int ClampToInt(long long value)
 // The placed size: 0 takes the bitmap's size, -1 keeps the bitmap's aspect against the other
 // side, other negative values count by their size; results below 1 become 1. Both negative
 // are used as they stand.
-void ResolveSize(int& width, int& height, const imaging::TIEBitmap& bitmap)
+void ResolveSize(int& width, int& height, long long bitmapWidth, long long bitmapHeight)
 {
     if (width < 0 && height < 0)
         return;
-    const long long bitmapWidth = bitmap.Width();
-    const long long bitmapHeight = bitmap.Height();
     long long w = width;
     if (w == -1)
         w = bitmapWidth * height / bitmapHeight;
@@ -156,20 +154,24 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
                              const imaging::TIEBitmap& bitmap, double angle, double opacity,
                              std::uint8_t compression)
 {
+    AddEncodedImage(width, height, x, y, EncodeImage(bitmap, compression), angle, opacity);
+}
+
+TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, std::uint8_t compression)
+{
     const imaging::TPixelFormat format = bitmap.PixelFormat();
     if ((format != imaging::TPixelFormat::Bit1 && format != imaging::TPixelFormat::Rgb24) ||
         bitmap.IsEmpty())
         throw std::logic_error("AddImage takes a non-empty 1-bit or 24-bit bitmap");
     if (compression > kLzw)
         throw std::logic_error("AddImage takes a compression of 0 to 5");
-    if (PageCount() == 0)
-        throw std::logic_error("AddImage needs a page to draw on");
     const bool oneBit = format == imaging::TPixelFormat::Bit1;
     if (oneBit && compression == kJpeg)
         compression = kGroup3TwoD;
 
-    // The soft mask comes first, so that it takes the lower object number and list position.
-    std::int32_t softMaskNumber = 0;
+    TEncodedImage encoded;
+    encoded.bitmapWidth = bitmap.Width();
+    encoded.bitmapHeight = bitmap.Height();
     if (bitmap.HasAlphaChannel() && !oneBit)
     {
         auto mask = std::make_unique<TIEPDFStreamObject>();
@@ -192,9 +194,7 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
         }
         for (int row = 0; row < bitmap.Height(); ++row)
             mask->AppendData(bitmap.AlphaScanLine(row), static_cast<std::size_t>(bitmap.Width()));
-        softMaskNumber = RegisterObject(*mask);
-        const std::size_t maskPosition = AppendImageStream(std::move(mask));
-        SpoolImageStream(maskPosition);
+        encoded.softMask = std::move(mask);
     }
 
     auto image = std::make_unique<TIEPDFStreamObject>();
@@ -253,17 +253,36 @@ void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
     dict.Insert(1, "Subtype", MakeName("Image"));
     dict.Add("Width", MakeInteger(bitmap.Width()));
     dict.Add("Height", MakeInteger(bitmap.Height()));
-    if (softMaskNumber != 0)
-        dict.Add("SMask", MakeRef(softMaskNumber));
+    encoded.image = std::move(image);
+    return encoded;
+}
 
-    const std::int32_t imageNumber = RegisterObject(*image);
-    const std::size_t position = AppendImageStream(std::move(image));
+void TIEPDFBuilder::AddEncodedImage(int width, int height, double x, double y,
+                                    TEncodedImage encoded, double angle, double opacity)
+{
+    if (PageCount() == 0)
+        throw std::logic_error("AddImage needs a page to draw on");
+    if (!encoded.image)
+        throw std::logic_error("AddEncodedImage takes an encoded image");
+    // The soft mask comes first, so that it takes the lower object number and list position.
+    std::int32_t softMaskNumber = 0;
+    if (encoded.softMask)
+    {
+        softMaskNumber = RegisterObject(*encoded.softMask);
+        const std::size_t maskPosition = AppendImageStream(std::move(encoded.softMask));
+        SpoolImageStream(maskPosition);
+    }
+    if (softMaskNumber != 0)
+        encoded.image->Dict().Add("SMask", MakeRef(softMaskNumber));
+
+    const std::int32_t imageNumber = RegisterObject(*encoded.image);
+    const std::size_t position = AppendImageStream(std::move(encoded.image));
     SpoolImageStream(position);
     const std::string name = "lm" + std::to_string(position);
 
     // Drawn about the centre of the box: move there, turn, stretch the unit square to the box
     // and centre it on the origin.
-    ResolveSize(width, height, bitmap);
+    ResolveSize(width, height, encoded.bitmapWidth, encoded.bitmapHeight);
     std::string content;
     OpSave(content);
     OpTranslate(content, x + width / 2.0, FlipY(y) - height / 2.0);
