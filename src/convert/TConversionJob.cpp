@@ -3,6 +3,7 @@
 #include "convert/CellPicture.h"
 #include "convert/PageGeometry.h"
 #include "convert/PageGrid.h"
+#include "convert/TConversionPipeline.h"
 #include "convert/TStagedFile.h"
 #include "pdf/TFileSink.h"
 #include "pdf/TIEPDFBuilder.h"
@@ -136,6 +137,16 @@ struct TStopped
 {
 };
 
+// One picture made ready for the page: the page size it asks for (the picture-size choice),
+// how it went into its cell, the cell's box and the encoded image. Made on any thread.
+struct TPreparedPicture
+{
+    TPageSize page;
+    TCellLoad load;
+    TCellBox box;
+    std::optional<pdf::TEncodedImage> image;
+};
+
 class TJobRun
 {
 public:
@@ -143,17 +154,16 @@ public:
             const TConversionTarget& target, IConversionListener& listener,
             const TJobOptions& options, const IFrameSource& source)
         : m_items(items), m_settings(settings), m_target(target), m_listener(listener),
-          m_stop(options.stop), m_source(source)
+          m_stop(options.stop), m_jobs(options.jobs), m_source(source),
+          m_pictureSize(settings.paperChoice == kPictureSizeChoice),
+          m_shape(m_pictureSize ? TGridShape{} : ParseMergeText(settings.merge)),
+          m_margin(MarginInPoints(settings.margin))
     {
     }
 
     void Run(TConversionOutcome& outcome)
     {
-        const bool pictureSize = m_settings.paperChoice == kPictureSizeChoice;
-        const TGridShape shape = pictureSize ? TGridShape{} : ParseMergeText(m_settings.merge);
-        const int cellsPerPage = shape.rows * shape.columns;
-        const int margin = MarginInPoints(m_settings.margin);
-        TPageSize page{m_settings.pageWidth, m_settings.pageHeight};
+        const int cellsPerPage = m_shape.rows * m_shape.columns;
         if (m_items.empty())
             throw EConversionError("There are no pictures to convert.");
 
@@ -164,31 +174,37 @@ public:
             m_staged = TStagedFile::Replacing(m_target.outputFile);
         m_builder = std::make_unique<pdf::TIEPDFBuilder>();
 
+        // The pictures are read, turned, fitted, resampled and encoded ahead (on worker threads
+        // when there are several jobs); they are added to the pages here, in list order.
         const int count = static_cast<int>(m_items.size());
+        TConversionPipeline<TPreparedPicture> pipeline(
+            count, m_jobs, [this](int index) { return Prepare(index); });
         int nextCell = 0;
         for (int i = 0; i < count; ++i)
         {
             const TPictureItem& item = m_items[static_cast<std::size_t>(i)];
             ThrowIfStopped();
             m_listener.PictureStarted(i, count);
-            if (pictureSize)
-                page = PicturePage(item, m_settings, m_source);
+            TPreparedPicture prepared = pipeline.Take(i);
             if (i % cellsPerPage == 0)
             {
                 if (!m_builder)
                     m_builder = std::make_unique<pdf::TIEPDFBuilder>();
-                m_builder->AddPage(page.width, page.height);
-                StartPageGrid(m_grid, page.width, page.height, margin, shape.rows, shape.columns);
+                m_page = m_pictureSize ? prepared.page
+                                       : TPageSize{m_settings.pageWidth, m_settings.pageHeight};
+                m_builder->AddPage(m_page.width, m_page.height);
+                StartPageGrid(m_grid, m_page.width, m_page.height, m_margin, m_shape.rows,
+                              m_shape.columns);
+                m_images.clear();
+                m_images.resize(static_cast<std::size_t>(cellsPerPage));
                 nextCell = 0;
-                m_page = page;
             }
-            const TCellLoad load =
-                LoadCellPicture(m_grid, nextCell, item, m_settings.quality, m_source);
-            m_source.Drop();
-            if (load.unreadable)
+            static_cast<TCellBox&>(m_grid.Cell(nextCell)) = prepared.box;
+            m_images[static_cast<std::size_t>(nextCell)] = std::move(prepared.image);
+            if (prepared.load.unreadable)
             {
                 ++outcome.unreadablePictures;
-                m_listener.PictureUnreadable(item, load.reason);
+                m_listener.PictureUnreadable(item, prepared.load.reason);
             }
             if ((i + 1) % cellsPerPage != 0)
                 ++nextCell;
@@ -217,7 +233,7 @@ public:
     void CleanUp()
     {
         FreePageGrid(m_grid);
-        m_source.Drop();
+        m_images.clear();
         m_builder.reset();
         m_staged.reset();
     }
@@ -229,10 +245,46 @@ private:
             throw TStopped{};
     }
 
+    // Everything about picture index that needs no builder: its page size, its load into a
+    // grid of the page's shape, and its image encoded. Runs on the pipeline's threads.
+    TPreparedPicture Prepare(int index) const
+    {
+        const TPictureItem& item = m_items[static_cast<std::size_t>(index)];
+        const int cellsPerPage = m_shape.rows * m_shape.columns;
+        TReadAheadSource source(m_source);
+        TPreparedPicture prepared;
+        prepared.page = m_pictureSize ? PicturePage(item, m_settings, source)
+                                      : TPageSize{m_settings.pageWidth, m_settings.pageHeight};
+        // The cells of a page depend only on its size, so a grid of its own gives the picture
+        // the cell it will have on the page.
+        PageGrid grid;
+        StartPageGrid(grid, prepared.page.width, prepared.page.height, m_margin, m_shape.rows,
+                      m_shape.columns);
+        const int cell = index % cellsPerPage;
+        prepared.load = LoadCellPicture(grid, cell, item, m_settings.quality, source);
+        source.Drop();
+        PageCell& loaded = grid.Cell(cell);
+        prepared.box = loaded;
+        if (loaded.placedWidth > 0)
+            prepared.image = pdf::TIEPDFBuilder::EncodeImage(
+                loaded.bitmap, static_cast<std::uint8_t>(m_settings.compression));
+        return prepared;
+    }
+
     void FinishPage(const TPictureItem& last, TConversionOutcome& outcome)
     {
         PackAndAnchor(m_grid, m_settings.position);
-        EmitPageImages(m_grid, *m_builder, m_settings.compression);
+        // One image per placed picture, rows from the top, columns from the left.
+        for (int k = 0; k < m_shape.rows * m_shape.columns; ++k)
+        {
+            const PageCell& cell = m_grid.Cell(k);
+            std::optional<pdf::TEncodedImage>& image = m_images[static_cast<std::size_t>(k)];
+            if (cell.placedWidth > 0 && image)
+                m_builder->AddEncodedImage(cell.placedWidth, cell.placedHeight, cell.placedX,
+                                           cell.placedY, std::move(*image), /*angle=*/0,
+                                           /*opacity=*/1);
+            image.reset();
+        }
         if (m_settings.pageNumbers)
             DrawPageNumber(*m_builder, m_page.width, m_page.height);
         if (!m_target.ToFolder())
@@ -255,8 +307,13 @@ private:
     const TConversionTarget& m_target;
     IConversionListener& m_listener;
     const TStopRequest* m_stop;
-    TReadAheadSource m_source;
-    PageGrid m_grid;
+    const int m_jobs;
+    const IFrameSource& m_source;
+    const bool m_pictureSize;
+    const TGridShape m_shape;
+    const int m_margin;
+    PageGrid m_grid; // the current page's cells (boxes only: the pictures come encoded)
+    std::vector<std::optional<pdf::TEncodedImage>> m_images; // per cell of the current page
     std::unique_ptr<pdf::TIEPDFBuilder> m_builder;
     std::unique_ptr<TStagedFile> m_staged;
     TPageSize m_page;
