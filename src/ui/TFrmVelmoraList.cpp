@@ -1,0 +1,486 @@
+// The picture list of the main window and its commands.
+#include "ui/TFrmVelmora.h"
+
+#include "convert/TFolderScan.h"
+#include "imaging/TFormatRegistry.h"
+#include "ui/TDesktopServices.h"
+#include "ui/TFileUris.h"
+#include "ui/TFrameCounter.h"
+#include "ui/TFrmPreview.h"
+#include "ui/TOpenPicturesDialog.h"
+#include "ui/TPickFolder.h"
+#include "ui/TThumbnailView.h"
+#include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TDialogHolder.h"
+#include "ui/kit/TFlatPanel.h"
+#include "ui/kit/TFormShadow.h"
+#include "ui/kit/TProgressBar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+namespace ui
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+QString ShownPath(const fs::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+} // namespace
+
+// ---- the view ----
+
+void TFrmVelmora::CreatePictureList()
+{
+    ImageEnMView = new TThumbnailView(RzPanel1);
+    ImageEnMView->setObjectName(QStringLiteral("ImageEnMView"));
+    ImageEnMView->setAccessibleDescription(ImageEnMView->objectName());
+    auto* fill = new QGridLayout(RzPanel1);
+    fill->setContentsMargins(2, 2, 2, 2);
+    fill->addWidget(ImageEnMView, 0, 0);
+
+    m_frameCounter = new TFrameCounter(this);
+    connect(m_frameCounter, &TFrameCounter::FileCounted, this, &TFrmVelmora::PictureFileCounted);
+    connect(m_frameCounter, &TFrameCounter::Finished, this, &TFrmVelmora::AddingBatchFinished);
+
+    connect(ImageEnMView, &TThumbnailView::ContextMenuRequested, this,
+            &TFrmVelmora::ImageEnMViewPopup);
+    connect(ImageEnMView, &TThumbnailView::DoubleClicked, this, &TFrmVelmora::ImageEnMViewDblClick);
+    connect(ImageEnMView, &TThumbnailView::ItemsMoved, this,
+            [this]
+            {
+                RefreshFirstPictureSize();
+                RefreshLayoutPreview();
+            });
+    connect(ImageEnMView, &TThumbnailView::DeleteKeyPressed, this, &TFrmVelmora::PM_DelSelClick);
+    // Through the button and the menu item: nothing while they are disabled.
+    connect(ImageEnMView, &TThumbnailView::InsertKeyPressed, this,
+            [this] { BtnOpenFiles->click(); });
+    connect(ImageEnMView, &TThumbnailView::SelectAllKeyPressed, this,
+            [this] { PM_SelAll->trigger(); });
+    connect(ImageEnMView, &TThumbnailView::PasteKeyReleased, this, &TFrmVelmora::PM_PasteClick);
+    connect(ImageEnMView, &TThumbnailView::FilesDropped, this,
+            [this](const std::vector<fs::path>& files) { AddPictureFiles(files); });
+    connect(ImageEnMView, &TThumbnailView::PictureSizeLearned, this,
+            [this](std::size_t index)
+            {
+                if (index == 0)
+                    RefreshFirstPictureSize();
+            });
+}
+
+void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
+{
+    // The states are worked out here only; between right clicks they stay as they were.
+    const std::size_t count = ImageEnMView->Count();
+    const std::size_t selected = ImageEnMView->SelectedCount();
+    PM_Prev->setEnabled(selected == 1);
+    PM_R90->setEnabled(selected >= 1);
+    PM_R270->setEnabled(selected >= 1);
+    PM_SelAll->setEnabled(count >= 1 && selected != count);
+    PM_SelBack->setEnabled(count >= 1);
+    PM_SelNone->setEnabled(selected >= 1);
+    PM_Paste->setEnabled(TFileUris::HoldsFileList(QGuiApplication::clipboard()->mimeData()));
+    PM_DelSel->setEnabled(selected >= 1);
+    PM_DelAll->setEnabled(count >= 1);
+    PM_Pro->setEnabled(selected == 1);
+    PopupMenu1->popup(globalPosition);
+}
+
+void TFrmVelmora::ImageEnMViewDblClick()
+{
+    TimerDbClik->start();
+}
+
+void TFrmVelmora::TimerDbClikTimer()
+{
+    TimerDbClik->stop();
+    PM_Prev->trigger(); // nothing while the last right click disabled it
+}
+
+// ---- adding ----
+
+QString TFrmVelmora::BuildOpenFilter() const
+{
+    static const std::set<int> kLeftOut = {15, 17, 18, 21, 22, 23, 25, 26, 27, 30, 31};
+    QString all;
+    QString entries;
+    for (const imaging::TPictureFormat& format :
+         imaging::TFormatRegistry::Default().RegisteredFormats())
+    {
+        if (format.id < 1 || format.id > 34 || kLeftOut.count(format.id) != 0)
+            continue;
+        QStringList patterns;
+        for (const std::string& extension : format.extensions)
+            patterns << QStringLiteral("*.") + QString::fromStdString(extension).toLower();
+        const QString e = patterns.join(QLatin1Char(';'));
+        const QString description = QString::fromUtf8(format.description);
+        if (format.id == 20)
+            entries += description +
+                       QStringLiteral(" (*.cr2;*.crw;*.dng;*.nef;*.raw;*.orf;*.nrw...)|") + e +
+                       QLatin1Char('|');
+        else
+            entries += description + QStringLiteral(" (") + e + QStringLiteral(")|") + e +
+                       QLatin1Char('|');
+        all += e + QLatin1Char(';');
+    }
+    return Message("MS_AllImages") + QLatin1Char('|') + all + QLatin1Char('|') +
+           Message("MS_AllFiles") + QStringLiteral(" (*.*)|*.*|") + entries;
+}
+
+void TFrmVelmora::BtnOpenFilesClick()
+{
+    const QString title = OpenImageEnDialog1->Title().isEmpty() ? Message("MS_SelImage")
+                                                                : OpenImageEnDialog1->Title();
+    std::vector<fs::path> files;
+    {
+        TOpenPicturesDialog dialog(this, title, OpenImageEnDialog1->NameFilters(), CurPath);
+        ImageEnMView->DisarmDrag();
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        files = dialog.SelectedPaths();
+    }
+    if (files.empty())
+        return;
+    std::string folder = files.front().parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    CurPath = folder;
+    AddPictureFiles(files);
+}
+
+void TFrmVelmora::BtnOpenFolderClick()
+{
+    fs::path folder = CurPath;
+    ImageEnMView->DisarmDrag();
+    if (!PickFolder(QString(), folder, this))
+        return;
+    CurPath = folder.string();
+    std::vector<fs::path> files;
+    try
+    {
+        files = convert::ScanFolder(folder);
+    }
+    catch (const convert::EFolderScanError&)
+    {
+        return; // a folder that cannot be listed adds nothing
+    }
+    AddPictureFiles(files);
+}
+
+void TFrmVelmora::AddPictureFiles(const std::vector<fs::path>& files)
+{
+    if (files.empty())
+        return;
+    if (m_addingPictures)
+    {
+        // A drop or paste while a batch is counted waits behind it.
+        m_waitingBatches.push_back(files);
+        return;
+    }
+    StartAddingBatch(files);
+}
+
+void TFrmVelmora::StartAddingBatch(const std::vector<fs::path>& files)
+{
+    m_addingPictures = true;
+    std::vector<fs::path> sorted = convert::SortBatch(files);
+    RzProgressBar1->SetTotal(static_cast<int>(sorted.size()));
+    RzProgressBar1->SetDone(0);
+    LabelWait->setText(Message("MS_Opening"));
+    BtnOpenFiles->setEnabled(false);
+    BtnOpenFolder->setEnabled(false);
+    BtnConvert->setEnabled(false);
+    PanelState->show();
+    PanelState->raise();
+    ImageEnMView->viewport()->setUpdatesEnabled(false);
+    m_frameCounter->Start(std::move(sorted));
+}
+
+void TFrmVelmora::PictureFileCounted(int index, const fs::path& file, int frames, int width,
+                                     int height)
+{
+    RzProgressBar1->SetDone(index + 1);
+    if (frames > 0)
+        ImageEnMView->AppendFile(file, frames, width, height);
+}
+
+void TFrmVelmora::AddingBatchFinished()
+{
+    BtnOpenFiles->setEnabled(true);
+    BtnOpenFolder->setEnabled(true);
+    BtnConvert->setEnabled(!IsConverting());
+    PanelState->hide();
+    ImageEnMView->ClearSelection();
+    ImageEnMView->viewport()->setUpdatesEnabled(true);
+    ImageEnMView->viewport()->update();
+    m_addingPictures = false;
+    RefreshStatusLine();
+    RefreshFirstPictureSize();
+    RefreshLayoutPreview();
+    if (!m_waitingBatches.empty())
+    {
+        const std::vector<fs::path> next = std::move(m_waitingBatches.front());
+        m_waitingBatches.erase(m_waitingBatches.begin());
+        StartAddingBatch(next);
+    }
+}
+
+void TFrmVelmora::StopAddingPictures()
+{
+    m_waitingBatches.clear();
+    if (m_frameCounter)
+        m_frameCounter->Stop();
+    if (m_addingPictures)
+    {
+        m_addingPictures = false;
+        if (ImageEnMView)
+            ImageEnMView->viewport()->setUpdatesEnabled(true);
+        PanelState->hide();
+    }
+}
+
+void TFrmVelmora::PM_PasteClick()
+{
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    if (!TFileUris::HoldsFileList(clipboard))
+        return; // picture data or text is not pasted
+    const std::vector<fs::path> files = TFileUris::PathsFromMimeData(clipboard);
+    if (!files.empty())
+        AddPictureFiles(files);
+}
+
+// ---- removing ----
+
+bool TFrmVelmora::AskYesNo(const QString& text)
+{
+    ImageEnMView->DisarmDrag();
+    QMessageBox box(QMessageBox::Question, Message("MS_Info"), text,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TFrmVelmora::PM_DelSelClick()
+{
+    if (ImageEnMView->SelectedCount() == 0)
+        return;
+    if (!AskYesNo(Message("MS_Tip7")))
+        return;
+    ImageEnMView->RemoveSelected();
+    ImageEnMView->ClearSelection();
+    RefreshStatusLine();
+    RefreshFirstPictureSize();
+    RefreshLayoutPreview();
+}
+
+void TFrmVelmora::PM_DelAllClick()
+{
+    if (ImageEnMView->Count() == 0)
+        return;
+    if (!AskYesNo(Message("MS_Tip6")))
+        return;
+    ImageEnMView->Clear();
+    RefreshStatusLine();
+    RefreshFirstPictureSize();
+    RefreshLayoutPreview();
+}
+
+// ---- order and turns ----
+
+void TFrmVelmora::BtnAscendClick()
+{
+    ImageEnMView->Sort(true);
+    RefreshFirstPictureSize();
+    RefreshLayoutPreview();
+}
+
+void TFrmVelmora::BtnDescendClick()
+{
+    ImageEnMView->Sort(false);
+    RefreshFirstPictureSize();
+    RefreshLayoutPreview();
+}
+
+void TFrmVelmora::PM_R90Click(QAction* item)
+{
+    const int delta = item->property("Tag").toInt() == 0 ? -90 : +90;
+    const std::size_t selected = ImageEnMView->SelectedCount();
+    if (selected == 1)
+    {
+        const long current = ImageEnMView->CurrentIndex();
+        if (current >= 0)
+            ImageEnMView->RotateItem(static_cast<std::size_t>(current), delta);
+    }
+    else if (selected > 1)
+        for (const std::size_t index : ImageEnMView->SelectedIndicesAscending())
+            ImageEnMView->RotateItem(index, delta);
+    RefreshFirstPictureSize();
+    RefreshLayoutPreview();
+}
+
+// ---- selection ----
+
+void TFrmVelmora::PM_SelAllClick()
+{
+    ImageEnMView->SelectAll();
+}
+
+void TFrmVelmora::PM_SelBackClick()
+{
+    std::vector<std::size_t> unselected;
+    for (std::size_t i = 0; i < ImageEnMView->Count(); ++i)
+        if (!ImageEnMView->IsSelected(i))
+            unselected.push_back(i);
+    ImageEnMView->SetSelection(unselected);
+}
+
+void TFrmVelmora::PM_SelNoneClick()
+{
+    ImageEnMView->ClearSelection();
+}
+
+// ---- looking at a picture ----
+
+void TFrmVelmora::PM_PrevClick()
+{
+    if (ImageEnMView->CurrentIndex() < 0)
+        return;
+    ShowPicturePreview();
+}
+
+void TFrmVelmora::ShowPicturePreview()
+{
+    const long current = ImageEnMView->CurrentIndex();
+    if (current < 0)
+        return;
+    const convert::TPictureItem source =
+        ImageEnMView->List().GetItemSource(static_cast<std::size_t>(current));
+    ImageEnMView->DisarmDrag(); // the modal window takes the mouse
+    const QPixmap face = ImageFaceFrm->pixmap();
+    ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face.toImage(), {}, this);
+}
+
+void TFrmVelmora::PM_ProClick()
+{
+    const long current = ImageEnMView->CurrentIndex();
+    if (current < 0)
+        return;
+    const fs::path file = ImageEnMView->List().Item(static_cast<std::size_t>(current)).path;
+    if (!TDesktopServices::ShowItemProperties(file))
+        ShowFileInformation(file);
+}
+
+void TFrmVelmora::ShowFileInformation(const fs::path& file)
+{
+    // What the file manager's properties sheet would show first, when no file manager answers.
+    QStringList lines;
+    lines << QStringLiteral("Name: ") + ShownPath(file.filename());
+    lines << QStringLiteral("Folder: ") + ShownPath(file.parent_path());
+    std::error_code ec;
+    const auto bytes = fs::file_size(file, ec);
+    lines << QStringLiteral("Size: ") +
+                 (ec ? QStringLiteral("N/A")
+                     : QLocale::system().toString(static_cast<qulonglong>(bytes)) +
+                           QStringLiteral(" bytes"));
+    const auto modified = fs::last_write_time(file, ec);
+    if (!ec)
+    {
+        const auto system = std::chrono::file_clock::to_sys(modified);
+        const qint64 ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(system.time_since_epoch())
+                .count();
+        lines << QStringLiteral("Modified: ") +
+                     QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(ms),
+                                                QLocale::LongFormat);
+    }
+    QString pixels = QStringLiteral("N/A");
+    QString frames = QStringLiteral("N/A");
+    try
+    {
+        if (const auto size = imaging::ProbeSize(file, 0))
+            pixels = QString::number(size->fullWidth) + QStringLiteral(" x ") +
+                     QString::number(size->fullHeight);
+        frames = QString::number(imaging::CountFrames(file));
+    }
+    catch (const std::exception&)
+    {
+        // an unreadable picture keeps "N/A"
+    }
+    lines << QStringLiteral("Pixels: ") + pixels;
+    lines << QStringLiteral("Frames: ") + frames;
+
+    ImageEnMView->DisarmDrag();
+    QMessageBox box(QMessageBox::Information, PM_Pro->text(), lines.join(QLatin1Char('\n')),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("FileInformation"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// ---- what other parts read ----
+
+int TFrmVelmora::PictureCount() const
+{
+    return ImageEnMView ? static_cast<int>(ImageEnMView->Count()) : 0;
+}
+
+std::vector<convert::TPictureItem> TFrmVelmora::PictureItems(int maxCount) const
+{
+    if (!ImageEnMView)
+        return {};
+    const std::size_t limit = maxCount < 0 ? ImageEnMView->Count() : std::size_t(maxCount);
+    return ImageEnMView->List().Snapshot(limit);
+}
+
+convert::TPageSize TFrmVelmora::FirstPictureSize() const
+{
+    if (!ImageEnMView || ImageEnMView->Count() == 0)
+        return {0, 0};
+    const convert::TPictureListItem& first = ImageEnMView->List().Item(0);
+    if (first.width <= 0 || first.height <= 0)
+    {
+        // The list reads the first picture's header when it does not know its size yet.
+        try
+        {
+            if (const auto size = imaging::ProbeSize(first.path, first.frame))
+                ImageEnMView->SetItemSize(0, size->fullWidth, size->fullHeight);
+        }
+        catch (const std::exception&)
+        {
+            return {0, 0};
+        }
+    }
+    const convert::TPictureListItem& known = ImageEnMView->List().Item(0);
+    return {known.width, known.height};
+}
+
+int TFrmVelmora::FirstPictureRotation() const
+{
+    if (!ImageEnMView || ImageEnMView->Count() == 0)
+        return 0;
+    return ImageEnMView->List().Item(0).rotation;
+}
+
+} // namespace ui
