@@ -1,0 +1,343 @@
+#include "ui/TFrmPreviewPDF.h"
+
+#include "imaging/TFormatRegistry.h"
+#include "settings/TLanguageLook.h"
+#include "ui/TPreviewPageView.h"
+#include "ui/kit/TAnchors.h"
+#include "ui/kit/TArtwork.h"
+#include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TFonts.h"
+#include "ui/kit/TFormShadow.h"
+#include "ui/kit/TSkin.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
+
+#include <cmath>
+#include <exception>
+
+namespace ui
+{
+
+namespace
+{
+
+// The shadow companion's colour.
+const QColor kShadowColor{0x4A, 0x79, 0xA1};
+// The title band the caption is centred in.
+constexpr int kTitleBand = 32;
+
+template <typename TControl>
+TControl* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* control = new TControl(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setAccessibleDescription(QString::fromLatin1(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+// A font of the language's table: a cell height in pixels, or points at 96 pixels an inch.
+QFont FontOf(const settings::TFontSpec& spec)
+{
+    if (spec.unit == settings::TFontUnit::Points)
+        return kit::FontWithPixelSize(spec.name,
+                                      static_cast<int>(std::lround(spec.size * 96.0 / 72.0)));
+    return kit::FontWithCellHeight(spec.name, spec.size);
+}
+
+// The picture turned and resampled to its box, as 24-bit colour on white.
+QImage PictureInBox(const imaging::TIEBitmap& picture, int rotation, int width, int height)
+{
+    imaging::TIEBitmap bitmap = picture;
+    if (rotation % 360 != 0)
+        bitmap.Rotate(rotation);
+    bitmap.Resample(width, height);
+    bitmap.FlattenAlphaOntoWhite();
+    bitmap.ConvertToRgb24();
+    // Rows are stored blue, green, red and tightly packed.
+    const QImage view(bitmap.Bits(), bitmap.Width(), bitmap.Height(),
+                      static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_BGR888);
+    return view.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FrmPreviewPDF"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(kClientWidth, kClientHeight);
+    setFont(kit::FontWithPixelSize("微软雅黑", 14));
+    // At most two pictures are read at once; the page is drawn again as each arrives.
+    m_readers.setMaxThreadCount(2);
+
+    ImageBk = MakeControl<QLabel>(this, "ImageBk", 0, 0, kClientWidth, kClientHeight);
+    LabelCaption = MakeControl<QLabel>(this, "LabelCaption", 21, 10, 120, 18);
+    QFont caption = kit::FontWithPixelSize("Tahoma", 15);
+    caption.setBold(true);
+    LabelCaption->setFont(caption);
+    QPalette white = LabelCaption->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    LabelCaption->setPalette(white);
+    LabelMove = MakeControl<QLabel>(this, "LabelMove", 0, 0, kClientWidth, 42);
+    LabelMove->installEventFilter(this);
+    ImageEnView1 = MakeControl<TPreviewPageView>(this, "ImageEnView1", 13, 42, 541, 421);
+    BtnOk = MakeControl<QPushButton>(this, "BtnOk", 445, 476, 109, 27);
+    BtnOk->setText(QStringLiteral("OK"));
+    BtnOk->setAttribute(Qt::WA_Hover);
+    BtnSysClose = MakeControl<kit::TBitmapButton>(this, "BtnSysClose", 499, 1, 47, 20);
+    BtnSysClose->SetArtwork(QStringLiteral("btn-sysclose"));
+    BtnSysClose->setToolTip(QStringLiteral("Close"));
+    BtnSysClose->setAccessibleName(QStringLiteral("Close"));
+
+    m_anchors = new kit::TAnchors(this);
+    m_anchors->Set(ImageBk, kit::kAnchorAll);
+    m_anchors->Set(LabelMove, kit::kAnchorLeftTopRight);
+    m_anchors->Set(ImageEnView1, kit::kAnchorAll);
+    m_anchors->Set(BtnOk, kit::kAnchorRight | kit::kAnchorBottom);
+    m_anchors->Set(BtnSysClose, kit::kAnchorTopRight);
+
+    connect(BtnOk, &QPushButton::clicked, this, &TFrmPreviewPDF::BtnOkClick);
+    connect(BtnSysClose, &QAbstractButton::clicked, this, &TFrmPreviewPDF::BtnOkClick);
+
+    FormCreate(face);
+}
+
+TFrmPreviewPDF::~TFrmPreviewPDF()
+{
+    // Reads still running finish before the cache goes; what they deliver is dropped with the
+    // window's pending events.
+    m_readers.clear();
+    m_readers.waitForDone();
+}
+
+void TFrmPreviewPDF::FormCreate(const QImage& face)
+{
+    m_face = face.isNull() ? kit::TArtwork::Image(QStringLiteral("face-frm")) : face;
+    PaintSkinPicture();
+    m_shadow = new kit::TFormShadow(this);
+    m_shadow->AttachForm(this);
+    m_shadow->SetShadowColor(kShadowColor);
+    m_shadow->SetShadowShown(true);
+}
+
+kit::TFormShadow* TFrmPreviewPDF::Shadow() const
+{
+    return m_shadow.data();
+}
+
+void TFrmPreviewPDF::PaintSkinPicture()
+{
+    if (!m_face.isNull())
+        ImageBk->setPixmap(
+            QPixmap::fromImage(kit::PaintSkin(m_face, size(), kit::TSkinLayout::Small)));
+    setMask(kit::SkinMask(size()));
+}
+
+void TFrmPreviewPDF::ApplyCaptionLook(const std::string& language, settings::TEdition edition)
+{
+    const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, edition);
+    const QFont windowFont = FontOf(look.windowFont);
+    setFont(windowFont);
+    QFont caption = LabelCaption->font();
+    caption.setBold(look.previewCaptionBold);
+    if (look.previewCaptionTakesWindowFont)
+    {
+        kit::SetDesignFamily(caption, look.windowFont.name);
+        caption.setPixelSize(windowFont.pixelSize());
+    }
+    LabelCaption->setFont(caption);
+    LabelCaption->adjustSize();
+    if (look.previewCaptionTakesWindowFont)
+        LabelCaption->move(LabelCaption->x(), (kTitleBand - LabelCaption->height()) / 2);
+}
+
+void TFrmPreviewPDF::DrawPreview(const convert::TPreviewRequest& request)
+{
+    m_request = request;
+    Redraw();
+}
+
+void TFrmPreviewPDF::Redraw()
+{
+    convert::TPreviewRequest request = m_request;
+    std::vector<const imaging::TIEBitmap*> pictures;
+    for (convert::TPictureItem& picture : request.pictures)
+    {
+        const TCacheKey key{picture.path.native(), picture.frame};
+        auto found = m_cache.find(key);
+        if (found == m_cache.end())
+        {
+            TPrevImage entry;
+            entry.path = picture.path;
+            entry.frame = picture.frame;
+            found = m_cache.emplace(key, std::move(entry)).first;
+            StartRead(picture.path, picture.frame);
+        }
+        // A picture still being read, or one that could not be read, has no size yet: its
+        // cell stays blank.
+        picture.width = found->second.width;
+        picture.height = found->second.height;
+        pictures.push_back(&found->second.bitmap);
+    }
+    m_layout = convert::LayOutPreview(request);
+    m_page = PaintPage(m_layout, pictures);
+    ImageEnView1->SetPage(m_page);
+    ++m_drawCount;
+    emit PageDrawn();
+}
+
+void TFrmPreviewPDF::StartRead(const std::filesystem::path& path, int frame)
+{
+    ++m_readCount;
+    ++m_pendingReads;
+    const TCacheKey key{path.native(), frame};
+    m_readers.start(
+        [this, key, path, frame]()
+        {
+            auto bitmap = std::make_shared<imaging::TIEBitmap>();
+            int width = 0;
+            int height = 0;
+            try
+            {
+                const imaging::TReadResult read = imaging::ReadPictureReduced(
+                    path, frame, convert::kPreviewReadBox, convert::kPreviewReadBox, *bitmap);
+                width = read.fullWidth;
+                height = read.fullHeight;
+            }
+            catch (const std::exception&)
+            {
+                // A missing or unreadable picture leaves its cell blank, without a message.
+            }
+            if (bitmap->IsEmpty() || width <= 0 || height <= 0)
+            {
+                bitmap->FreeImage();
+                width = height = 0;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, key, width, height, bitmap]() { ReadArrived(key, width, height, bitmap); },
+                Qt::QueuedConnection);
+        });
+}
+
+void TFrmPreviewPDF::ReadArrived(const TCacheKey& key, int width, int height,
+                                 std::shared_ptr<imaging::TIEBitmap> bitmap)
+{
+    --m_pendingReads;
+    const auto found = m_cache.find(key);
+    if (found == m_cache.end())
+        return;
+    TPrevImage& entry = found->second;
+    entry.width = width;
+    entry.height = height;
+    entry.bitmap.Swap(*bitmap);
+    entry.pending = false;
+    Redraw();
+}
+
+QImage TFrmPreviewPDF::PaintPage(const convert::TPreviewLayout& layout,
+                                 const std::vector<const imaging::TIEBitmap*>& pictures)
+{
+    QImage page(layout.pageWidth, layout.pageHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (const convert::PreviewCell& cell : layout.cells)
+    {
+        if (cell.image < 0 || cell.image >= static_cast<int>(pictures.size()))
+            continue;
+        const imaging::TIEBitmap* picture = pictures[static_cast<std::size_t>(cell.image)];
+        // A box of no width or height draws nothing.
+        if (!picture || picture->IsEmpty() || cell.placedWidth <= 0 || cell.placedHeight <= 0)
+            continue;
+        try
+        {
+            painter.drawImage(
+                QPoint(cell.placedX, cell.placedY),
+                PictureInBox(*picture, cell.rotation, cell.placedWidth, cell.placedHeight));
+        }
+        catch (const std::exception&)
+        {
+            // A picture that cannot be prepared (no memory for it) leaves its cell blank, as an
+            // unreadable one does.
+        }
+    }
+    if (layout.pageNumber)
+    {
+        QFont font;
+        font.setFamilies(kit::FamiliesFor("Times-Roman"));
+        font.setPixelSize(layout.numberSize);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(layout.numberX, layout.numberY, layout.pageWidth, layout.pageHeight),
+                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("1"));
+    }
+    return page;
+}
+
+void TFrmPreviewPDF::BtnOkClick()
+{
+    close();
+}
+
+void TFrmPreviewPDF::LabelMoveMouseDown(Qt::MouseButton button, QPoint globalPosition)
+{
+    // The window manager moves the window for the left button where it can; otherwise (other
+    // buttons, no window manager) the window follows the mouse while the button is held.
+    if (button == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_movingByHand = true;
+    m_moveStart = globalPosition;
+    m_windowStart = pos();
+}
+
+void TFrmPreviewPDF::closeEvent(QCloseEvent* event)
+{
+    if (m_shadow)
+        m_shadow->deleteLater();
+    event->accept();
+}
+
+void TFrmPreviewPDF::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PaintSkinPicture();
+}
+
+bool TFrmPreviewPDF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LabelMove)
+    {
+        switch (event->type())
+        {
+        case QEvent::MouseButtonPress:
+        {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            LabelMoveMouseDown(mouse->button(), mouse->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (m_movingByHand)
+            {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                move(m_windowStart + (mouse->globalPosition().toPoint() - m_moveStart));
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_movingByHand = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,87 @@
+// The page-layout preview opened from the main window.
+#include "ui/TFrmVelmora.h"
+
+#include "convert/PageGeometry.h"
+#include "convert/PageGrid.h"
+#include "ui/TFrmPreviewPDF.h"
+#include "ui/kit/TFlatCheckBox.h"
+#include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TFormShadow.h"
+#include "ui/kit/TSpinEdit.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace ui
+{
+
+convert::TPreviewRequest TFrmVelmora::LayoutPreviewRequest() const
+{
+    convert::TPreviewRequest request;
+    // The picture-size choice hides the grid and position lists: one picture, centred.
+    if (!ComboBoxMerge->isHidden())
+    {
+        const std::string merge = ComboBoxMerge->count() > 0
+                                      ? ComboBoxMerge->currentText().toStdString()
+                                      : std::string("None");
+        const convert::TGridShape shape = convert::ParseMergeText(merge);
+        request.rows = shape.rows;
+        request.columns = shape.columns;
+    }
+    request.position = ComboBoxPos->isHidden() ? 4 : std::clamp(ComboBoxPos->ClampedIndex(), 0, 8);
+    request.marginTenths = convert::RoundHalfEven(SpinEditMargin->Value() * 10);
+    request.pageNumbers = CheckBoxNum->isChecked();
+    request.pageWidth = SpinEditWidth->IntValue();
+    request.pageHeight = SpinEditHeight->IntValue();
+    request.pictures = PictureItems(request.rows * request.columns);
+    return request;
+}
+
+TFrmPreviewPDF* TFrmVelmora::LayoutPreview() const
+{
+    return m_layoutPreview.data();
+}
+
+void TFrmVelmora::BtnPrevClick()
+{
+    // One preview at a time: while it is open the button neither moves nor redraws it.
+    if (m_layoutPreview)
+        return;
+    const convert::TPreviewRequest request = LayoutPreviewRequest();
+
+    // Beside the main window, on the screen that holds it.
+    const QRect main = frameGeometry();
+    QRect area = main;
+    if (const QScreen* holder = screen())
+        area = holder->availableGeometry();
+    const convert::TWindowPlace place =
+        convert::PreviewWindowPlace({area.x(), area.y(), area.width(), area.height()},
+                                    {main.x(), main.y(), main.width(), main.height()});
+
+    // The preview belongs to the main window: it stays with it and closes with it.
+    auto* preview = new TFrmPreviewPDF(this, ImageFaceFrm->pixmap().toImage());
+    m_layoutPreview = preview;
+    preview->move(place.left, place.top);
+    preview->LabelCaption->setText(QStringLiteral("PDF ") + BtnPrev->text());
+    preview->ApplyCaptionLook(CurrentLanguage(), Edition());
+    preview->DrawPreview(request);
+    preview->show();
+}
+
+void TFrmVelmora::RefreshLayoutPreview()
+{
+    if (!m_layoutPreview)
+        return;
+    m_layoutPreview->DrawPreview(LayoutPreviewRequest());
+}
+
+void TFrmVelmora::ClosePreviewWindows()
+{
+    if (m_layoutPreview)
+        m_layoutPreview->close();
+}
+
+} // namespace ui

@@ -1,0 +1,381 @@
+#include "ui/TFrmPreviewPDF.h"
+#include "ui/TPreviewPageView.h"
+#include "ui/kit/TBitmapButton.h"
+
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+namespace
+{
+
+using convert::TPictureItem;
+using convert::TPreviewRequest;
+using testsupport::TRgb;
+using ui::TFrmPreviewPDF;
+
+const TRgb kRed{255, 0, 0};
+const TRgb kGreen{0, 255, 0};
+const TRgb kBlue{0, 0, 255};
+const TRgb kYellow{255, 255, 0};
+const TRgb kWhite{255, 255, 255};
+
+TRgb PixelAt(const QImage& image, int x, int y)
+{
+    const QRgb pixel = image.pixel(x, y);
+    return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+}
+
+// Close enough to the colour for a resampled flat picture.
+bool Near(TRgb a, TRgb b)
+{
+    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+}
+
+// Whether the rectangle holds ink of the page number: grey to black pixels (the small figure
+// is drawn smoothed, so its strokes are grey rather than black).
+bool HasDarkPixel(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) < 180)
+                return true;
+        }
+    return false;
+}
+
+bool HasColour(const QImage& image, TRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Near(PixelAt(image, x, y), colour))
+                return true;
+    return false;
+}
+
+// A PNG whose left half is one colour and right half another, to see which way it is turned.
+void WriteTwoColourPng(const std::filesystem::path& path, int width, int height, TRgb left,
+                       TRgb right)
+{
+    testsupport::TPngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const TRgb& c = x < width / 2 ? left : right;
+            picture.rows.push_back(static_cast<std::uint8_t>(c.r));
+            picture.rows.push_back(static_cast<std::uint8_t>(c.g));
+            picture.rows.push_back(static_cast<std::uint8_t>(c.b));
+        }
+    testsupport::WritePng(path, picture);
+}
+
+TPictureItem Item(const std::filesystem::path& path, int rotation = 0)
+{
+    TPictureItem item;
+    item.path = path;
+    item.rotation = rotation;
+    return item;
+}
+
+class LayoutPreviewWindow : public testing::Test
+{
+protected:
+    // Lets the reads arrive and the page be drawn again.
+    void WaitForReads(const TFrmPreviewPDF& window)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (window.PendingReads() > 0 && clock.elapsed() < 10000)
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.PendingReads(), 0);
+    }
+
+    testsupport::TTempDir m_dir;
+};
+
+// A4 with a margin of 1.0 cm, one cell, centred, page numbers on.
+TPreviewRequest A4Request(std::vector<TPictureItem> pictures)
+{
+    TPreviewRequest request;
+    request.pageWidth = 595;
+    request.pageHeight = 842;
+    request.marginTenths = 10;
+    request.pageNumbers = true;
+    request.pictures = std::move(pictures);
+    return request;
+}
+
+TEST_F(LayoutPreviewWindow, A4PageWithOnePictureAndItsNumber)
+{
+    testsupport::WriteSolidPng(m_dir / "red.png", 300, 200, kRed);
+    TFrmPreviewPDF window;
+    window.DrawPreview(A4Request({Item(m_dir / "red.png")}));
+    WaitForReads(window);
+
+    const QImage& page = window.PageImage();
+    ASSERT_EQ(page.size(), QSize(353, 500));
+    // The picture is 178 x 119 at (87, 190): corners inside, one pixel beyond each edge white.
+    for (const QPoint inside :
+         {QPoint(87, 190), QPoint(264, 190), QPoint(87, 308), QPoint(264, 308), QPoint(176, 250)})
+        EXPECT_TRUE(Near(PixelAt(page, inside.x(), inside.y()), kRed))
+            << inside.x() << "," << inside.y();
+    for (const QPoint outside :
+         {QPoint(86, 250), QPoint(265, 250), QPoint(176, 189), QPoint(176, 309), QPoint(5, 5)})
+        EXPECT_EQ(PixelAt(page, outside.x(), outside.y()), kWhite)
+            << outside.x() << "," << outside.y();
+    // The number "1", 7 pixels high, has its top-left corner at (176, 483).
+    EXPECT_TRUE(HasDarkPixel(page, QRect(176, 483, 7, 9)));
+    EXPECT_FALSE(HasDarkPixel(page, QRect(0, 400, 170, 100)));
+    EXPECT_FALSE(HasDarkPixel(page, QRect(190, 400, 163, 100)));
+    EXPECT_FALSE(HasDarkPixel(page, QRect(0, 0, 353, 480)));
+
+    // The view shows the page shrunk to its height, centred.
+    EXPECT_EQ(window.ImageEnView1->PageRect(), QRect(122, 0, 297, 421));
+}
+
+struct TGridCase
+{
+    const char* name;
+    int position;
+    QPoint red, green, turned; // top-left corners of the three pictures
+};
+void PrintTo(const TGridCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LayoutPreviewGrid : public LayoutPreviewWindow, public testing::WithParamInterface<TGridCase>
+{
+};
+
+// A 400 x 300 page without margin, "2 x 2": red 100 x 50, green 400 x 100 (drawn 200 x 50) and
+// a 60 x 120 picture, blue on the left and yellow on the right, turned a quarter counter-
+// clockwise (drawn 120 x 60: yellow above, blue below). The block is 320 x 110.
+TEST_P(LayoutPreviewGrid, PicturesClosedUpAtTheAnchor)
+{
+    testsupport::WriteSolidPng(m_dir / "red.png", 100, 50, kRed);
+    testsupport::WriteSolidPng(m_dir / "green.png", 400, 100, kGreen);
+    WriteTwoColourPng(m_dir / "turned.png", 60, 120, kBlue, kYellow);
+    TPreviewRequest request;
+    request.pageWidth = 400;
+    request.pageHeight = 300;
+    request.rows = 2;
+    request.columns = 2;
+    request.position = GetParam().position;
+    request.pictures = {Item(m_dir / "red.png"), Item(m_dir / "green.png"),
+                        Item(m_dir / "turned.png", 90)};
+    TFrmPreviewPDF window;
+    window.DrawPreview(request);
+    WaitForReads(window);
+
+    const QImage& page = window.PageImage();
+    ASSERT_EQ(page.size(), QSize(400, 300));
+    const TGridCase& c = GetParam();
+    EXPECT_TRUE(Near(PixelAt(page, c.red.x() + 2, c.red.y() + 2), kRed));
+    EXPECT_TRUE(Near(PixelAt(page, c.red.x() + 97, c.red.y() + 47), kRed));
+    // The red picture is centred in its column, 120 wide.
+    EXPECT_EQ(PixelAt(page, c.red.x() + 105, c.red.y() + 25), kWhite);
+    EXPECT_TRUE(Near(PixelAt(page, c.green.x() + 2, c.green.y() + 2), kGreen));
+    EXPECT_TRUE(Near(PixelAt(page, c.green.x() + 197, c.green.y() + 47), kGreen));
+    EXPECT_EQ(PixelAt(page, c.green.x() + 100, c.green.y() + 50), kWhite);
+    EXPECT_TRUE(Near(PixelAt(page, c.turned.x() + 60, c.turned.y() + 10), kYellow));
+    EXPECT_TRUE(Near(PixelAt(page, c.turned.x() + 60, c.turned.y() + 50), kBlue));
+    EXPECT_TRUE(Near(PixelAt(page, c.turned.x() + 2, c.turned.y() + 57), kBlue));
+}
+
+const TGridCase kGridCases[] = {
+    {"TopLeft", 0, {10, 0}, {120, 0}, {0, 50}},
+    {"Centre", 4, {50, 95}, {160, 95}, {40, 145}},
+    {"BottomRight", 8, {90, 190}, {200, 190}, {80, 240}},
+};
+
+INSTANTIATE_TEST_SUITE_P(LayoutPreviewWindow, LayoutPreviewGrid, testing::ValuesIn(kGridCases),
+                         testsupport::TCaseName());
+
+TEST_F(LayoutPreviewWindow, HalfTurnedPictureIsUpsideDown)
+{
+    WriteTwoColourPng(m_dir / "two.png", 100, 50, kBlue, kYellow);
+    TPreviewRequest request;
+    request.pageWidth = 200;
+    request.pageHeight = 100;
+    request.position = 0;
+    request.pictures = {Item(m_dir / "two.png", 180)};
+    TFrmPreviewPDF window;
+    window.DrawPreview(request);
+    WaitForReads(window);
+    EXPECT_TRUE(Near(PixelAt(window.PageImage(), 10, 25), kYellow));
+    EXPECT_TRUE(Near(PixelAt(window.PageImage(), 90, 25), kBlue));
+}
+
+TEST_F(LayoutPreviewWindow, FileChangedOnDiskIsNotReadAgainWhileOpen)
+{
+    const auto shown = m_dir / "shown.png";
+    const auto missing = m_dir / "missing.png";
+    testsupport::WriteSolidPng(shown, 100, 100, kRed);
+    TPreviewRequest request;
+    request.pageWidth = 400;
+    request.pageHeight = 200;
+    request.columns = 2;
+    request.position = 0;
+    request.pictures = {Item(shown), Item(missing)};
+    TFrmPreviewPDF window;
+    window.DrawPreview(request);
+    WaitForReads(window);
+    EXPECT_EQ(window.ReadCount(), 2);
+    EXPECT_TRUE(Near(PixelAt(window.PageImage(), 50, 50), kRed));
+
+    // The shown file is renamed and another picture takes its name; the missing one appears.
+    std::filesystem::rename(shown, m_dir / "renamed.png");
+    testsupport::WriteSolidPng(shown, 100, 100, kBlue);
+    testsupport::WriteSolidPng(missing, 100, 100, kGreen);
+    const int draws = window.DrawCount();
+    window.DrawPreview(request);
+    WaitForReads(window);
+    EXPECT_EQ(window.ReadCount(), 2);
+    EXPECT_EQ(window.DrawCount(), draws + 1);
+    EXPECT_TRUE(Near(PixelAt(window.PageImage(), 50, 50), kRed));
+    EXPECT_FALSE(HasColour(window.PageImage(), kGreen));
+    EXPECT_FALSE(HasColour(window.PageImage(), kBlue));
+
+    // A window opened afresh reads them again.
+    TFrmPreviewPDF reopened;
+    reopened.DrawPreview(request);
+    WaitForReads(reopened);
+    EXPECT_TRUE(Near(PixelAt(reopened.PageImage(), 50, 50), kBlue));
+    EXPECT_TRUE(HasColour(reopened.PageImage(), kGreen));
+}
+
+TEST_F(LayoutPreviewWindow, NamesDifferingOnlyInCaseAreTwoPictures)
+{
+    testsupport::WriteSolidPng(m_dir / "a.PNG", 100, 100, kRed);
+    testsupport::WriteSolidPng(m_dir / "a.png", 100, 100, kBlue);
+    TPreviewRequest request;
+    request.pageWidth = 200;
+    request.pageHeight = 100;
+    request.columns = 2;
+    request.pictures = {Item(m_dir / "a.PNG"), Item(m_dir / "a.png")};
+    TFrmPreviewPDF window;
+    window.DrawPreview(request);
+    WaitForReads(window);
+    EXPECT_EQ(window.CachedPictureCount(), 2);
+    EXPECT_TRUE(Near(PixelAt(window.PageImage(), 50, 50), kRed));
+    EXPECT_TRUE(Near(PixelAt(window.PageImage(), 150, 50), kBlue));
+}
+
+// The picture-size choice with a 10 x 10 first picture at 1 % and 1.5 cm: the page is 85 x 85
+// and its margins leave no room for a picture.
+TEST_F(LayoutPreviewWindow, PageWithoutRoomShowsOnlyTheNumber)
+{
+    testsupport::WriteSolidPng(m_dir / "tiny.png", 10, 10, kRed);
+    testsupport::WriteFileText(m_dir / "unreadable.png", "not a picture");
+    for (const auto& path : {m_dir / "tiny.png", m_dir / "unreadable.png"})
+    {
+        TPreviewRequest request;
+        request.pageWidth = 85;
+        request.pageHeight = 85;
+        request.marginTenths = 15;
+        request.pageNumbers = true;
+        request.pictures = {Item(path)};
+        TFrmPreviewPDF window;
+        EXPECT_NO_THROW(window.DrawPreview(request));
+        WaitForReads(window);
+        const QImage& page = window.PageImage();
+        ASSERT_EQ(page.size(), QSize(85, 85));
+        EXPECT_FALSE(HasColour(page, kRed));
+        EXPECT_TRUE(HasDarkPixel(page, QRect(42, 67, 8, 10)));
+        EXPECT_EQ(PixelAt(page, 20, 20), kWhite);
+    }
+}
+
+TEST_F(LayoutPreviewWindow, EmptyListGivesABlankPage)
+{
+    TPreviewRequest request = A4Request({});
+    TFrmPreviewPDF window;
+    window.DrawPreview(request);
+    EXPECT_EQ(window.ReadCount(), 0);
+    EXPECT_TRUE(HasDarkPixel(window.PageImage(), QRect(176, 483, 7, 9)));
+    EXPECT_FALSE(HasDarkPixel(window.PageImage(), QRect(0, 0, 353, 480)));
+
+    request.pageNumbers = false;
+    window.DrawPreview(request);
+    EXPECT_FALSE(HasDarkPixel(window.PageImage(), QRect(0, 0, 353, 500)));
+}
+
+TEST_F(LayoutPreviewWindow, ControlsAndClosing)
+{
+    QPointer<TFrmPreviewPDF> window = new TFrmPreviewPDF;
+    EXPECT_EQ(window->size(), QSize(568, 516));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window->ImageEnView1->geometry(), QRect(13, 42, 541, 421));
+    EXPECT_EQ(window->BtnOk->geometry(), QRect(445, 476, 109, 27));
+    EXPECT_EQ(window->BtnOk->text(), QStringLiteral("OK"));
+    EXPECT_EQ(window->BtnSysClose->geometry(), QRect(499, 1, 47, 20));
+    EXPECT_EQ(window->LabelMove->geometry(), QRect(0, 0, 568, 42));
+    EXPECT_EQ(window->ImageBk->geometry(), QRect(0, 0, 568, 516));
+    // The rounded outline leaves out the top row and the leftmost column.
+    EXPECT_FALSE(window->mask().contains(QPoint(0, 100)));
+    EXPECT_TRUE(window->mask().contains(QPoint(284, 258)));
+
+    window->show();
+    window->BtnSysClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+
+    window = new TFrmPreviewPDF;
+    window->show();
+    window->BtnOk->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(LayoutPreviewWindow, ClosesWithItsOwner)
+{
+    auto owner = std::make_unique<QWidget>();
+    QPointer<TFrmPreviewPDF> window = new TFrmPreviewPDF(owner.get());
+    EXPECT_TRUE(window->isWindow());
+    owner.reset();
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(LayoutPreviewWindow, CaptionCentredInTheTitleBand)
+{
+    for (const char* language : {"English", "Chinese"})
+    {
+        TFrmPreviewPDF window;
+        window.LabelCaption->setText(QStringLiteral("PDF Preview"));
+        window.ApplyCaptionLook(language);
+        const bool chinese = std::string(language) == "Chinese";
+        EXPECT_EQ(window.LabelCaption->font().bold(), !chinese) << language;
+        EXPECT_EQ(window.LabelCaption->y(), (32 - window.LabelCaption->height()) / 2) << language;
+        EXPECT_EQ(window.LabelCaption->x(), 21);
+    }
+}
+
+} // namespace
