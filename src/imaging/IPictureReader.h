@@ -18,7 +18,11 @@ namespace imaging
 // Budgets that protect the machine from hostile or broken files. Each is checked before the
 // allocation or loop it guards.
 constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 30; // decoded pixels per frame
-constexpr int kMaxFrames = 1000;                                  // frames read per file
+// Bytes of one decoded frame as its decoder hands it out (four a pixel for colour with alpha,
+// three without, an eighth for black and white): a 108-megapixel photo fits well, a picture
+// that would take gigabytes does not.
+constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
+constexpr int kMaxFrames = 1000;           // frames read per file
 constexpr int kMaxCountedFrames = 1 << 20; // frames counted per file (to tell what is left out)
 constexpr int kMaxProgressiveScans = 100;  // scans in a progressive JPEG
 constexpr std::size_t kMaxMetadataChunk = std::size_t{16} << 20; // larger metadata is skipped

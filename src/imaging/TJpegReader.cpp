@@ -2,6 +2,7 @@
 
 #include "imaging/TExifBlock.h"
 #include "imaging/TExifOrientation.h"
+#include "imaging/TLongTailFile.h"
 #include "imaging/TRegularFile.h"
 
 #include <algorithm>
@@ -368,6 +369,12 @@ void Decode(TJpegDecoder& decoder, int scale, TIEBitmap& bitmap)
     // file with too many refused) before the picture is put together.
     const bool progressive = cinfo.progressive_mode != 0;
     cinfo.buffered_image = progressive ? TRUE : FALSE;
+    decoder.Run(+[](j_decompress_ptr c, void*)
+                {
+                    jpeg_calc_output_dimensions(c);
+                    return 0;
+                });
+    CheckFrameSize(decoder.Path(), cinfo.output_width, cinfo.output_height, 24);
 
     decoder.Run(+[](j_decompress_ptr c, void*)
                 { return static_cast<int>(jpeg_start_decompress(c)); });

@@ -34,7 +34,8 @@ void TLongTailFile::Fail(const std::string& reason) const
     throw EImageError(m_path, reason);
 }
 
-void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height)
+void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height,
+                    unsigned bitsPerPixel)
 {
     if (width == 0 || height == 0)
         throw EImageError(path, "The picture has no pixels.");
@@ -42,6 +43,12 @@ void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width, std:
         throw EImageError(path, "The picture is larger than " + std::to_string(kMaxFramePixels) +
                                     " pixels (" + std::to_string(width) + " x " +
                                     std::to_string(height) + ").");
+    // Within the pixel budget the product cannot overflow.
+    if ((width * height * bitsPerPixel + 7) / 8 > kMaxDecodedBytes)
+        throw EImageError(path, "The picture of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels is larger than the " +
+                                    std::to_string(kMaxDecodedBytes >> 20) +
+                                    " MiB its decoding may take.");
     if (width > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
         height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
         throw EImageError(path, "The picture is too wide or too tall.");

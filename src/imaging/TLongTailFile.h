@@ -40,8 +40,10 @@ private:
 // four bytes a pixel, plus room for headers and palettes.
 constexpr std::uint64_t kMaxLongTailFileBytes = kMaxFramePixels * 4 + (std::uint64_t{1} << 20);
 
-// Throws EImageError when a frame of width x height is empty or above the pixel budget.
-void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height);
+// Throws EImageError when a frame of width x height is empty, above the pixel budget, or
+// above the decoding budget (kMaxDecodedBytes) at bitsPerPixel as it is decoded.
+void CheckFrameSize(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height,
+                    unsigned bitsPerPixel = 32);
 
 // Throws EImageError when a requested frame index is outside 0 .. frameCount - 1.
 void CheckFrameIndex(const std::filesystem::path& path, int frame, int frameCount);

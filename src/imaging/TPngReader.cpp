@@ -1,5 +1,6 @@
 #include "imaging/TPngReader.h"
 
+#include "imaging/TLongTailFile.h"
 #include "imaging/TRegularFile.h"
 
 #include <csetjmp>
@@ -198,6 +199,9 @@ TReadResult TPngReader::ReadFrame(const std::filesystem::path& path, const TRead
 
     const bool bilevel = colorType == PNG_COLOR_TYPE_GRAY && bitDepth == 1 && !hasTrns;
     const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
+    // A few hundred kilobytes of a single grey can claim 30000 x 30000 pixels: the size is
+    // weighed as it will be decoded, before any of it is.
+    CheckFrameSize(path, decoder.Width(), decoder.Height(), bilevel ? 1 : alpha ? 32 : 24);
     decoder.Run(
         +[](png_structp p, png_infop i, void* context)
         {

@@ -1,6 +1,7 @@
 #include "imaging/TTiffReader.h"
 
 #include "imaging/TExifOrientation.h"
+#include "imaging/TLongTailFile.h"
 #include "imaging/TRegularFile.h"
 
 #include <algorithm>
@@ -271,6 +272,8 @@ TPageHeader ReadPageHeader(TTiffFile& file, int frame)
                                     std::to_string(page.height) + " pixels is larger than the " +
                                     std::to_string(kMaxFramePixels) +
                                     " pixels a picture may have.");
+    const bool oneBit = page.bitsPerSample == 1 && page.samplesPerPixel == 1;
+    CheckFrameSize(path, page.width, page.height, oneBit ? 1 : 32);
     return page;
 }
 

@@ -17,6 +17,12 @@ namespace imaging
 namespace
 {
 
+// An animation's canvas larger than this many times the area its frames cover, and larger
+// than kSmallCanvasBytes, is refused: it would be composed at full size, gigabytes for a file
+// of a few hundred bytes, and show little but empty canvas.
+constexpr std::uint64_t kCanvasSlack = 16;
+constexpr std::uint64_t kSmallCanvasBytes = std::uint64_t{64} << 20;
+
 struct TDemuxDeleter
 {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
@@ -49,6 +55,8 @@ public:
         // Frames beyond the budget are counted but not read.
         m_total = static_cast<int>(std::min<std::uint32_t>(frames, kMaxCountedFrames));
         m_frames = std::min(m_total, kMaxFrames);
+        if (WebPDemuxGetI(m_demux.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG)
+            CheckCanvasAgainstFrames();
     }
 
     int Frames() const { return m_frames; }
@@ -115,6 +123,29 @@ public:
     }
 
 private:
+    // Weighs the canvas against the frames painted on it, before anything is decoded.
+    void CheckCanvasAgainstFrames() const
+    {
+        const std::uint64_t canvas = std::uint64_t{m_width} * m_height;
+        if (canvas * 4 <= kSmallCanvasBytes)
+            return;
+        std::uint64_t painted = 0;
+        WebPIterator frame;
+        if (WebPDemuxGetFrame(m_demux.get(), 1, &frame))
+        {
+            do
+            {
+                painted += std::uint64_t(std::max(frame.width, 0)) * std::max(frame.height, 0);
+            } while (painted * kCanvasSlack < canvas && frame.frame_num < m_frames &&
+                     WebPDemuxNextFrame(&frame));
+            WebPDemuxReleaseIterator(&frame);
+        }
+        if (painted * kCanvasSlack < canvas)
+            m_file.Fail("The animation's canvas of " + std::to_string(m_width) + " x " +
+                        std::to_string(m_height) +
+                        " pixels is far larger than the frames painted on it.");
+    }
+
     const TLongTailFile& m_file;
     WebPData m_data;
     std::unique_ptr<WebPDemuxer, TDemuxDeleter> m_demux;

@@ -101,25 +101,25 @@ void PutBigEndian(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_
 }
 
 // A JPEG whose frame header claims 65000 x 65000 pixels (libjpeg itself accepts that).
-std::filesystem::path HugeJpeg(const testsupport::TTempDir& dir)
+std::filesystem::path JpegClaiming(const testsupport::TTempDir& dir, std::uint32_t side)
 {
-    const auto path = GoodJpeg(dir, "65000x65000.jpg", false);
+    const auto path = GoodJpeg(dir, "huge.jpg", false);
     auto bytes = Bytes(path);
     const std::size_t sof = Find(bytes, {0xFF, 0xC0});
-    PutBigEndian(bytes, sof + 5, 65000, 2); // height
-    PutBigEndian(bytes, sof + 7, 65000, 2); // width
+    PutBigEndian(bytes, sof + 5, side, 2); // height
+    PutBigEndian(bytes, sof + 7, side, 2); // width
     testsupport::WriteFileBytes(path, bytes);
     return path;
 }
 
-// A PNG whose header claims 100000 x 100000 pixels, with a correct checksum.
-std::filesystem::path HugePng(const testsupport::TTempDir& dir)
+// A PNG whose header claims side x side pixels, with a correct checksum.
+std::filesystem::path PngClaiming(const testsupport::TTempDir& dir, std::uint32_t side)
 {
-    const auto path = GoodPng(dir, "100000x100000.png");
+    const auto path = GoodPng(dir, "huge.png");
     auto bytes = Bytes(path);
     const std::size_t ihdr = Find(bytes, {'I', 'H', 'D', 'R'});
-    PutBigEndian(bytes, ihdr + 4, 100000, 4);
-    PutBigEndian(bytes, ihdr + 8, 100000, 4);
+    PutBigEndian(bytes, ihdr + 4, side, 4);
+    PutBigEndian(bytes, ihdr + 8, side, 4);
     const uLong crc = crc32(0, bytes.data() + ihdr, 17);
     PutBigEndian(bytes, ihdr + 17, static_cast<std::uint32_t>(crc), 4);
     testsupport::WriteFileBytes(path, bytes);
@@ -210,11 +210,16 @@ const std::vector<TBadCase> kBadCases = {
      [](const auto& dir) { return CutShort(GoodJpeg(dir, "cut-progressive.jpg", true), 0.5); },
      "JPEG"},
     {"jpeg_with_damaged_frame_header", CorruptJpeg, "JPEG"},
-    {"jpeg_65000x65000_header", HugeJpeg, "larger than"},
+    {"jpeg_65000x65000_header", [](const auto& dir) { return JpegClaiming(dir, 65000); },
+     "larger than"},
     {"truncated_png", [](const auto& dir) { return CutShort(GoodPng(dir, "cut.png"), 0.5); },
      "PNG"},
     {"png_with_damaged_data", CorruptPng, "PNG"},
-    {"png_100000x100000_header", HugePng, "larger than"},
+    {"png_100000x100000_header", [](const auto& dir) { return PngClaiming(dir, 100000); },
+     "larger than"},
+    // Within the pixel budget, but gigabytes once decoded.
+    {"png_30000x30000_header", [](const auto& dir) { return PngClaiming(dir, 30000); },
+     "MiB its decoding may take"},
     {"truncated_tiff", [](const auto& dir) { return CutShort(GoodTiff(dir, "cut.tif"), 0.5); },
      "TIFF"},
     {"tiff_directory_beyond_end", TiffPointingNowhere, "TIFF"},

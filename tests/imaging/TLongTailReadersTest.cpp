@@ -1,4 +1,5 @@
 #include "imaging/IPictureReader.h"
+#include "imaging/TLongTailFile.h"
 
 #include "TLongTailTestSupport.h"
 
@@ -180,5 +181,52 @@ TEST_P(LongTailClaim, OnlyTheRightReaderSniffsIt)
 
 INSTANTIATE_TEST_SUITE_P(MakeLongTailReaders, LongTailClaim, testing::ValuesIn(kClaimCases),
                          testsupport::TCaseName());
+
+} // namespace
+
+namespace
+{
+
+// The decoding budget is counted in bytes of the frame as decoded: a 108-megapixel photo and
+// a full-size 1-bit page pass, a picture that would take gigabytes does not.
+struct TBudgetCase
+{
+    const char* name;
+    std::uint64_t width;
+    std::uint64_t height;
+    unsigned bitsPerPixel;
+    bool fits;
+};
+void PrintTo(const TBudgetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecodingBudget : public testing::TestWithParam<TBudgetCase>
+{
+};
+
+TEST_P(DecodingBudget, CountsTheBytesOfTheDecodedFrame)
+{
+    const TBudgetCase& c = GetParam();
+    if (c.fits)
+        EXPECT_NO_THROW(imaging::CheckFrameSize("x.png", c.width, c.height, c.bitsPerPixel));
+    else
+        EXPECT_THROW(imaging::CheckFrameSize("x.png", c.width, c.height, c.bitsPerPixel),
+                     imaging::EImageError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckFrameSize, DecodingBudget,
+    testing::Values(TBudgetCase{"photo-108-megapixels", 12000, 9000, 24, true},
+                    TBudgetCase{"photo-108-megapixels-with-alpha", 12000, 9000, 32, true},
+                    // 16384 x 16384 x 4 bytes is exactly 1 GiB.
+                    TBudgetCase{"exactly-the-budget", 16384, 16384, 32, true},
+                    TBudgetCase{"a-row-beyond-the-budget", 16384, 16385, 32, false},
+                    TBudgetCase{"grey-30000-square-as-colour", 30000, 30000, 24, false},
+                    TBudgetCase{"bilevel-30000-square", 30000, 30000, 1, true},
+                    TBudgetCase{"bilevel-beyond-the-pixel-budget", 40000, 30000, 1, false},
+                    TBudgetCase{"no-pixels", 0, 10, 24, false}),
+    testsupport::TCaseName());
 
 } // namespace

@@ -308,7 +308,7 @@ std::vector<std::uint8_t> BrokenRun()
 // A 32768 x 32768 packed composite whose row counts are plausible but whose rows are missing.
 std::vector<std::uint8_t> HugePackBitsWithoutRows()
 {
-    constexpr std::uint32_t kSide = 32768;
+    constexpr std::uint32_t kSide = 16384;
     TPsdPicture picture = Picture(3, 8, RgbChannels(), true);
     std::vector<std::uint8_t> bytes = Cut(BuildPsd(picture), 40); // up to the compression field
     for (int i = 0; i < 4; ++i)
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(TPsdReader, PsdBadInput, testing::ValuesIn(kBadCases),
                          testsupport::TCaseName());
 
 // The rows' lengths are checked against the file before any plane is made: a small file that
-// claims a gigapixel composite fails at once instead of first claiming gigabytes of memory.
+// claims a quarter-gigapixel composite fails at once instead of first claiming a gigabyte.
 TEST(TPsdReader, PackedRowsLongerThanTheFileFailBeforeDecoding)
 {
     TTempDir dir;

@@ -270,6 +270,47 @@ std::vector<std::uint8_t> GoodAnimation()
     return Animation({TCanvas(8, 8, kRed), TCanvas(8, 8, kBlue)});
 }
 
+// An animation whose canvas is `width` x `height` with one 2 x 2 frame painted on it: a few
+// hundred bytes that would be composed at the canvas's full size.
+std::vector<std::uint8_t> SmallFrameOnCanvas(int width, int height)
+{
+    const std::vector<std::uint8_t> still = Lossless(TCanvas(2, 2, kRed));
+    WebPMux* mux = WebPMuxNew();
+    WebPMuxFrameInfo frame{};
+    frame.bitstream = {still.data(), still.size()};
+    frame.id = WEBP_CHUNK_ANMF;
+    frame.duration = 100;
+    EXPECT_EQ(WebPMuxPushFrame(mux, &frame, 1), WEBP_MUX_OK);
+    EXPECT_EQ(WebPMuxSetCanvasSize(mux, width, height), WEBP_MUX_OK);
+    WebPMuxAnimParams params{};
+    EXPECT_EQ(WebPMuxSetAnimationParams(mux, &params), WEBP_MUX_OK);
+    WebPData out;
+    WebPDataInit(&out);
+    EXPECT_EQ(WebPMuxAssemble(mux, &out), WEBP_MUX_OK);
+    std::vector<std::uint8_t> bytes(out.bytes, out.bytes + out.size);
+    WebPDataClear(&out);
+    WebPMuxDelete(mux);
+    return bytes;
+}
+
+// The canvas is weighed against its frames before anything is composed; a small canvas with
+// a small frame on it still reads, its empty part transparent.
+TEST(TWebpReader, CanvasFarLargerThanItsFramesIsRefused)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "vast.webp", SmallFrameOnCanvas(16383, 16383));
+    const auto message =
+        longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "vast.webp");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("far larger than the frames"), std::string::npos) << *message;
+
+    WriteFileBytes(dir / "small.webp", SmallFrameOnCanvas(64, 64));
+    const TIEBitmap bitmap = Read(dir / "small.webp");
+    EXPECT_EQ(bitmap.Width(), 64);
+    EXPECT_EQ(PixelAt(bitmap, 1, 1), kRed);
+    EXPECT_EQ(longtailtest::AlphaAt(bitmap, 63, 63), 0);
+}
+
 const TBadCase kBadCases[] = {
     {"truncated-still",
      []
