@@ -118,16 +118,51 @@ bool IsDcx(THead h)
     return h.size() >= 8 && Le32(h, 0) == 0x3ADE68B1u && Le32(h, 4) >= 8;
 }
 
-// PNM family: 'P', a digit 1..7, then white space or a comment.
+bool IsPnmBlank(std::uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The next number of a PNM header from `at` on: blanks and comments (from '#' to the end of
+// the line) before it, then decimal digits ended by a blank or a comment. False for anything
+// else ("-1", "12abc"), for a number of more than nine digits and for a header that runs past
+// the head; the library would read such a header as some other size.
+bool ReadPnmNumber(THead h, std::size_t& at, std::uint32_t& value)
+{
+    for (;;)
+    {
+        while (at < h.size() && IsPnmBlank(h[at]))
+            ++at;
+        if (at >= h.size() || h[at] != '#')
+            break;
+        while (at < h.size() && h[at] != '\n' && h[at] != '\r')
+            ++at;
+    }
+    value = 0;
+    int digits = 0;
+    for (; at < h.size() && h[at] >= '0' && h[at] <= '9'; ++at, ++digits)
+        value = value * 10 + (h[at] - '0');
+    return digits > 0 && digits <= 9 && at < h.size() && (IsPnmBlank(h[at]) || h[at] == '#');
+}
+
+// PNM family: 'P', a digit 1..7, then white space or a comment; the bitmap, greymap and
+// pixmap kinds (P1 to P6) need a header of numbers, a width and height above 0 and, but for
+// bitmaps, a largest sample value of 1 to 65535.
 bool IsPnm(THead h, bool& bilevel)
 {
     if (h.size() < 3 || h[0] != 'P' || h[1] < '1' || h[1] > '7')
         return false;
     const std::uint8_t next = h[2];
-    if (!(next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '#'))
+    if (!(IsPnmBlank(next) || next == '#'))
         return false;
     bilevel = h[1] == '1' || h[1] == '4';
-    return true;
+    if (h[1] == '7')
+        return true; // PAM: a header of named fields, which GraphicsMagick checks itself
+    std::size_t at = 2;
+    std::uint32_t width = 0, height = 0, maxValue = 1;
+    if (!ReadPnmNumber(h, at, width) || !ReadPnmNumber(h, at, height) || width == 0 || height == 0)
+        return false;
+    return bilevel || (ReadPnmNumber(h, at, maxValue) && maxValue >= 1 && maxValue <= 65535);
 }
 
 // Reads one WBMP multi-byte integer; false when it runs past the head or overflows.

@@ -867,11 +867,11 @@ std::filesystem::path HugeGifScreen(const TTempDir& dir)
     return GifOnScreen(dir, 65535, 65535);
 }
 
-// 30000 x 28000 (840 megapixels, within the budget) in a file of a few dozen bytes: composing
+// 16000 x 16000 (256 megapixels, within the budget) in a file of a few dozen bytes: composing
 // the frames on it would take gigabytes for a picture that is nearly all empty screen.
 std::filesystem::path GifScreenLargerThanItsData(const TTempDir& dir)
 {
-    return GifOnScreen(dir, 30000, 28000);
+    return GifOnScreen(dir, 16000, 16000);
 }
 
 // A 4000 x 4000 frame whose LZW data is a few bytes: far more pixels than the file can hold.
@@ -933,6 +933,31 @@ const TBadCase kBadCases[] = {
     {"truncated-tga", [](const TTempDir& d) { return Truncated(d, "TGA", "cut.tga", 100); }},
     {"truncated-ppm", [](const TTempDir& d) { return Truncated(d, "PPM", "cut.ppm", 100); }},
     {"corrupt-pcx-header", CorruptHeader},
+    // Headers that are not numbers: the library would read them as 1 x 1 and 12 x 10.
+    {"pnm-negative-size",
+     [](const TTempDir& d)
+     {
+         testsupport::WriteFileText(d / "neg.pgm", "P5\n-1 -1\n255\n\x01\x02\x03\x04");
+         return d / "neg.pgm";
+     }},
+    {"pnm-letters-in-size",
+     [](const TTempDir& d)
+     {
+         testsupport::WriteFileText(d / "abc.ppm", "P6\n12abc 10\n255\n" + std::string(360, 'x'));
+         return d / "abc.ppm";
+     }},
+    {"pnm-size-zero",
+     [](const TTempDir& d)
+     {
+         testsupport::WriteFileText(d / "zero.pbm", "P4\n0 5\n\x01\x02\x03\x04\x05");
+         return d / "zero.pbm";
+     }},
+    {"pnm-sample-range-too-large",
+     [](const TTempDir& d)
+     {
+         testsupport::WriteFileText(d / "deep.pgm", "P5\n2 1\n70000\n\x01\x02\x03\x04");
+         return d / "deep.pgm";
+     }},
     {"huge-bmp-header", HugeBmp},
     {"huge-gif-screen", HugeGifScreen},
     {"huge-targa-header", HugeRleTarga},
