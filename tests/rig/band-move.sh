@@ -9,7 +9,7 @@ button="$2"
 folder="$(make_program_folder "$1")"
 start_program "$folder/velmora"
 trap 'stop_program $PROGRAM_PID' EXIT
-wait_for 100 window_of_size "$PROGRAM_PID" "962 575" || fail "no main window"
+wait_for "$START_TENTHS" window_of_size "$PROGRAM_PID" "962 575" || fail "no main window"
 main="$(window_of_size "$PROGRAM_PID" "962 575")"
 read -r x0 y0 _ < <(geometry_of "$main")
 

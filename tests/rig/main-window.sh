@@ -9,7 +9,7 @@ source "$(dirname "$0")/rig-lib.sh"
 folder="$(make_program_folder "$1")"
 start_program "$folder/velmora"
 trap 'stop_program $PROGRAM_PID' EXIT
-wait_for 100 window_of_size "$PROGRAM_PID" "962 575" || fail "no 962 x 575 window appeared"
+wait_for "$START_TENTHS" window_of_size "$PROGRAM_PID" "962 575" || fail "no 962 x 575 window appeared"
 main="$(window_of_size "$PROGRAM_PID" "962 575")"
 
 read -r x y w h < <(geometry_of "$main")

@@ -1,6 +1,10 @@
 # Helpers for the tests that drive the real program from outside, inside scripts/xrig.
 # Sourced by the test scripts; they run with `set -euo pipefail`.
 
+# How long a program may take to show its first window, in tenths of a second: generous, for
+# the sanitizer build on a busy machine (a passing test never waits that long).
+START_TENTHS=300
+
 # Fails the test with a message.
 fail() {
     echo "FAIL: $*" >&2

@@ -11,13 +11,13 @@ printf '[LANGUAGE]\r\nDefault=English\r\n[OPTION]\r\nMargin=2.5\r\n' >"$folder/O
 start_program "$folder/velmora"
 first=$PROGRAM_PID
 trap 'stop_program $first; stop_program ${second:-0}' EXIT
-wait_for 100 window_of_size "$first" "962 575" || fail "the first copy shows no main window"
+wait_for "$START_TENTHS" window_of_size "$first" "962 575" || fail "the first copy shows no main window"
 before="$(sha256sum <"$folder/Options.ini") $(stat -c %Y.%y "$folder/Options.ini")"
 
 start_program "$folder/velmora"
 second=$PROGRAM_PID
 find_box() { xdotool search --onlyvisible --pid "$second" --name '^Information$'; }
-wait_for 100 find_box || fail "the second start shows no \"Information\" box"
+wait_for "$START_TENTHS" find_box || fail "the second start shows no \"Information\" box"
 box="$(find_box | head -n1)"
 if window_of_size "$second" "962 575" >/dev/null; then fail "the second start shows a main window"; fi
 
