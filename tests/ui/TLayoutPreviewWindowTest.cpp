@@ -1,6 +1,13 @@
+#include "UiTestSupport.h"
+
 #include "ui/TFrmPreviewPDF.h"
+#include "ui/TFrmVelmora.h"
 #include "ui/TPreviewPageView.h"
+#include "ui/TWindowEdition.h"
 #include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TFlatCheckBox.h"
+#include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TSpinEdit.h"
 
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -10,7 +17,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +385,154 @@ TEST_F(LayoutPreviewWindow, CaptionCentredInTheTitleBand)
         EXPECT_EQ(window.LabelCaption->y(), (32 - window.LabelCaption->height()) / 2) << language;
         EXPECT_EQ(window.LabelCaption->x(), 21);
     }
+}
+
+// ---- opened from the main window ----
+
+class LayoutPreviewFromMainWindow : public LayoutPreviewWindow
+{
+protected:
+    LayoutPreviewFromMainWindow()
+    {
+        std::filesystem::create_directories(m_folder.Path() / "Languages");
+        m_window = std::make_unique<ui::TFrmVelmora>(ui::CurrentWindowEdition(),
+                                                     m_folder.Path().string() + "/");
+    }
+
+    // Adds the files to the list and waits until the batch is in.
+    void AddPictures(const std::vector<std::filesystem::path>& files)
+    {
+        m_window->AddPictureFiles(files);
+        QElapsedTimer clock;
+        clock.start();
+        while (m_window->IsAddingPictures() && clock.elapsed() < 10000)
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        ASSERT_FALSE(m_window->IsAddingPictures());
+        ASSERT_EQ(m_window->PictureCount(), static_cast<int>(files.size()));
+    }
+
+    testsupport::TTempDir m_folder;
+    std::unique_ptr<ui::TFrmVelmora> m_window;
+};
+
+TEST_F(LayoutPreviewFromMainWindow, OpensOnceBesideTheMainWindow)
+{
+    testsupport::WriteSolidPng(m_dir / "red.png", 300, 200, kRed);
+    AddPictures({m_dir / "red.png"});
+    m_window->show();
+    EXPECT_EQ(m_window->LayoutPreview(), nullptr);
+    m_window->BtnPrev->click();
+    QPointer<TFrmPreviewPDF> preview = m_window->LayoutPreview();
+    ASSERT_NE(preview, nullptr);
+    WaitForReads(*preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->LabelCaption->text(), QStringLiteral("PDF ") + m_window->BtnPrev->text());
+    const QRect area = m_window->screen()->availableGeometry();
+    const QRect main = m_window->frameGeometry();
+    const convert::TWindowPlace place =
+        convert::PreviewWindowPlace({area.x(), area.y(), area.width(), area.height()},
+                                    {main.x(), main.y(), main.width(), main.height()});
+    EXPECT_EQ(preview->pos(), QPoint(place.left, place.top));
+    // The default page is A4 with 1.0 cm: the picture is drawn 178 x 119 at (87, 190).
+    EXPECT_EQ(preview->PageImage().size(), QSize(353, 500));
+    EXPECT_TRUE(Near(PixelAt(preview->PageImage(), 87, 190), kRed));
+    EXPECT_TRUE(Near(PixelAt(preview->PageImage(), 264, 308), kRed));
+
+    // Clicked again while open: the same window, neither moved nor drawn again.
+    preview->move(preview->x() + 7, preview->y() + 5);
+    const QPoint moved = preview->pos();
+    const int draws = preview->DrawCount();
+    m_window->BtnPrev->click();
+    uitest::ProcessEvents();
+    EXPECT_EQ(m_window->LayoutPreview(), preview.data());
+    EXPECT_EQ(preview->pos(), moved);
+    EXPECT_EQ(preview->DrawCount(), draws);
+
+    // A layout setting redraws it; once closed, nothing is redrawn and a new click opens anew.
+    m_window->CheckBoxNum->setChecked(!m_window->CheckBoxNum->isChecked());
+    EXPECT_EQ(preview->DrawCount(), draws + 1);
+    preview->BtnOk->click();
+    uitest::ProcessEvents();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(m_window->LayoutPreview(), nullptr);
+    m_window->CheckBoxNum->setChecked(!m_window->CheckBoxNum->isChecked());
+    m_window->BtnPrev->click();
+    EXPECT_NE(m_window->LayoutPreview(), nullptr);
+}
+
+TEST_F(LayoutPreviewFromMainWindow, RequestFollowsTheControls)
+{
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 7; ++i)
+    {
+        files.push_back(m_dir / ("p" + std::to_string(i) + ".png"));
+        testsupport::WriteSolidPng(files.back(), 20 + i, 10, kRed);
+    }
+    AddPictures(files);
+    m_window->ComboBoxSize->setCurrentIndex(4); // A4
+    m_window->ComboBoxMerge->setCurrentIndex(m_window->ComboBoxMerge->findText("2 x 3"));
+    ASSERT_EQ(m_window->ComboBoxMerge->currentText(), QStringLiteral("2 x 3"));
+    m_window->ComboBoxPos->setCurrentIndex(6);
+    m_window->SpinEditMargin->SetValue(1.5);
+    m_window->CheckBoxNum->setChecked(true);
+
+    convert::TPreviewRequest request = m_window->LayoutPreviewRequest();
+    EXPECT_EQ(request.pageWidth, 595);
+    EXPECT_EQ(request.pageHeight, 842);
+    EXPECT_EQ(request.rows, 2);
+    EXPECT_EQ(request.columns, 3);
+    EXPECT_EQ(request.position, 6);
+    EXPECT_EQ(request.marginTenths, 15);
+    EXPECT_TRUE(request.pageNumbers);
+    ASSERT_EQ(request.pictures.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(request.pictures[k].path, files[k]);
+
+    // The picture-size choice hides the grid and position lists: one picture, centred.
+    m_window->ComboBoxSize->setCurrentIndex(convert::kPictureSizeChoice);
+    request = m_window->LayoutPreviewRequest();
+    EXPECT_EQ(request.rows, 1);
+    EXPECT_EQ(request.columns, 1);
+    EXPECT_EQ(request.position, 4);
+    ASSERT_EQ(request.pictures.size(), 1u);
+    EXPECT_EQ(request.pictures[0].path, files[0]);
+}
+
+// The picture-size choice with a 10 x 10 first picture at 1 % and 1.5 cm makes an 85 x 85 page
+// whose margins leave no room.
+TEST_F(LayoutPreviewFromMainWindow, PictureSizeChoiceWithoutRoom)
+{
+    testsupport::WriteSolidPng(m_dir / "tiny.png", 10, 10, kRed);
+    AddPictures({m_dir / "tiny.png"});
+    m_window->CheckBoxNum->setChecked(true);
+    m_window->ComboBoxSize->setCurrentIndex(convert::kPictureSizeChoice);
+    m_window->SpinEditScale->SetValue(1);
+    m_window->SpinEditMargin->SetValue(1.5);
+    ASSERT_EQ(m_window->SpinEditWidth->IntValue(), 85);
+    ASSERT_EQ(m_window->SpinEditHeight->IntValue(), 85);
+    m_window->show();
+    EXPECT_NO_THROW(m_window->BtnPrev->click());
+    TFrmPreviewPDF* preview = m_window->LayoutPreview();
+    ASSERT_NE(preview, nullptr);
+    WaitForReads(*preview);
+    const QImage& page = preview->PageImage();
+    ASSERT_EQ(page.size(), QSize(85, 85));
+    EXPECT_FALSE(HasColour(page, kRed));
+    EXPECT_TRUE(HasDarkPixel(page, QRect(42, 67, 8, 10)));
+}
+
+TEST_F(LayoutPreviewFromMainWindow, ClosesWithTheMainWindow)
+{
+    m_window->show();
+    m_window->BtnPrev->click();
+    QPointer<TFrmPreviewPDF> preview = m_window->LayoutPreview();
+    ASSERT_NE(preview, nullptr);
+    m_window->close();
+    uitest::ProcessEvents();
+    EXPECT_TRUE(preview.isNull());
 }
 
 } // namespace
