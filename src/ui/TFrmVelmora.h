@@ -28,6 +28,7 @@ namespace ui
 {
 
 struct TWindowEdition;
+class TConversionRunner; // conversion
 class TFrameCounter;   // picture list
 class TThumbnailView; // picture list
 class TFrmPreviewPDF;
@@ -323,6 +324,20 @@ private:
     bool m_addingPictures = false;
 
     // ---- conversion (TFrmVelmoraConvert.cpp) ----
+    // The save dialog of single-file mode; true and the chosen file when the user confirms.
+    bool AskOutputFile(std::filesystem::path& file);
+    // Shows the progress, disables the controls and hands the job to the runner.
+    void RunConversion(const convert::ConversionSettings& settings,
+                       const std::filesystem::path& outputFile,
+                       const std::filesystem::path& outputFolder);
+    // The job has ended: the controls come back, then the finish dialog or the error box.
+    void ConversionEnded(bool success, bool stopped);
+    // Gives a dialog of the conversion the texts and fonts of the current language.
+    void ApplyLanguageToDialog(QWidget& dialog);
+    TConversionRunner* m_runner = nullptr;
+    std::vector<bool> m_savedEnabled; // CheckBoxHor, SpinEditWidth, SpinEditHeight
+    std::filesystem::path m_jobFile;
+    std::filesystem::path m_jobFolder;
 
     // ---- page-layout preview (TFrmVelmoraPreview.cpp) ----
     QPointer<TFrmPreviewPDF> m_layoutPreview;

@@ -1,12 +1,55 @@
 // Starting and running a conversion from the main window.
 #include "ui/TFrmVelmora.h"
 
+#include "convert/TConversionJob.h"
+#include "ui/TConversionRunner.h"
+#include "ui/TFrmEndMsg.h"
+#include "ui/TFrmOutputFolder.h"
 #include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TDialogHolder.h"
+#include "ui/kit/TFlatCheckBox.h"
+#include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TFlatPanel.h"
+#include "ui/kit/TProgressBar.h"
+#include "ui/kit/TSpinEdit.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include <exception>
+#include <system_error>
 
 namespace ui
 {
+
+namespace
+{
+
+bool IsFolder(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// Where the save dialog opens: the folder pictures were last added from, else the pictures
+// folder of the desktop, else the home folder.
+QString SaveStartFolder(const std::string& pictureFolder)
+{
+    if (IsFolder(pictureFolder))
+        return PathToText(pictureFolder);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists())
+        return pictures;
+    return QDir::homePath();
+}
+
+} // namespace
 
 void TFrmVelmora::BtnConvertClick()
 {
@@ -24,15 +67,157 @@ void TFrmVelmora::PM_DoMClick()
     StartConversion(true);
 }
 
-void TFrmVelmora::StartConversion(bool) {}
+void TFrmVelmora::StartConversion(bool onePdfPerPage)
+{
+    if (IsConverting())
+        return;
+    const convert::ConversionSettings settings = ReadConversionSettings();
+    if (const auto refusal =
+            convert::CheckBeforeConversion(static_cast<std::size_t>(PictureCount()), settings))
+    {
+        ShowMessageBox(this, QMessageBox::Information, Message(refusal->captionKey),
+                       Message(refusal->textKey));
+        return;
+    }
 
-void TFrmVelmora::SetConvertingState(bool) {}
+    if (!onePdfPerPage)
+    {
+        std::filesystem::path file;
+        if (AskOutputFile(file))
+            RunConversion(settings, file, {});
+        return;
+    }
+
+    std::filesystem::path folder = OutPath.empty() ? CurPath : OutPath;
+    if (!ConfirmOutputFolder(folder, m_messages, this,
+                             [this](QWidget& dialog) { ApplyLanguageToDialog(dialog); }))
+        return;
+    OutPath = folder.string();
+    if (!IsFolder(folder))
+        return;
+    if (OutPath.back() != '/')
+        folder = OutPath + '/';
+    RunConversion(settings, {}, folder);
+}
+
+bool TFrmVelmora::AskOutputFile(std::filesystem::path& file)
+{
+    QFileDialog dialog(this, Message("MS_SaveAs"), SaveStartFolder(CurPath));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters = SaveDialog1->NameFilters();
+    if (filters.isEmpty())
+        filters = QStringList{QStringLiteral("Adobe PDF (*.pdf)")};
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    file = TextToPath(dialog.selectedFiles().first());
+    return !file.empty();
+}
+
+void TFrmVelmora::RunConversion(const convert::ConversionSettings& settings,
+                                const std::filesystem::path& outputFile,
+                                const std::filesystem::path& outputFolder)
+{
+    // The job works on copies: the list stays usable and may change while it runs.
+    std::vector<convert::TPictureItem> items = PictureItems();
+    const int count = static_cast<int>(items.size());
+
+    RzProgressBar1->SetTotal(count);
+    RzProgressBar1->SetDone(0);
+    LabelWait->setText(Message("MS_Processing"));
+    PanelState->show();
+    PanelState->raise();
+    SetConvertingState(true);
+
+    m_jobFile = outputFile;
+    m_jobFolder = outputFolder;
+    if (!m_runner)
+    {
+        m_runner = new TConversionRunner(this);
+        connect(m_runner, &TConversionRunner::Progress, this,
+                [this](int completed, int) { RzProgressBar1->SetDone(completed); });
+        connect(m_runner, &TConversionRunner::Finished, this,
+                [this](const convert::TConversionOutcome& outcome, bool stopped)
+                { ConversionEnded(outcome.success, stopped); });
+    }
+    try
+    {
+        m_runner->Start(std::move(items), settings, {outputFile, outputFolder});
+    }
+    catch (const std::exception&)
+    {
+        SetConvertingState(false);
+        PanelState->hide();
+        ShowMessageBox(this, QMessageBox::Critical, Message("MS_Error"), Message("MS_Tip5"));
+    }
+}
+
+void TFrmVelmora::ConversionEnded(bool success, bool stopped)
+{
+    SetConvertingState(false);
+    PanelState->hide();
+    if (stopped)
+        return;
+    if (success)
+        ShowFinishMessage(Message("MS_Info"), Message("MS_Success"), m_jobFolder, m_jobFile, this,
+                          [this](QWidget& dialog) { ApplyLanguageToDialog(dialog); });
+    else
+        ShowMessageBox(this, QMessageBox::Critical, Message("MS_Error"), Message("MS_Tip5"));
+}
+
+void TFrmVelmora::SetConvertingState(bool converting)
+{
+    // The three controls whose enabled state depends on the paper choice get back what they
+    // had; every other control of the list is simply enabled again.
+    QWidget* const kept[] = {CheckBoxHor, SpinEditWidth, SpinEditHeight};
+    QWidget* const others[] = {BtnOpenFiles,    BtnOpenFolder,  BtnConvert,    ComboBoxSize,
+                               SpinEditScale,   SpinEditMargin, CheckBoxNum,   ComboBoxCop,
+                               SpinEditQuality, ComboBoxPos,    ComboBoxMerge, BtnPrev,
+                               EditTitle,       EditAuthor,     EditSubject,   EditKeywords};
+    if (converting)
+    {
+        m_savedEnabled.clear();
+        for (QWidget* control : kept)
+        {
+            m_savedEnabled.push_back(control->isEnabledTo(this));
+            control->setEnabled(false);
+        }
+        for (QWidget* control : others)
+            control->setEnabled(false);
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kept); ++i)
+        kept[i]->setEnabled(i < m_savedEnabled.size() ? m_savedEnabled[i] : true);
+    m_savedEnabled.clear();
+    for (QWidget* control : others)
+        control->setEnabled(true);
+}
+
+void TFrmVelmora::ApplyLanguageToDialog(QWidget&)
+{
+    // The dialogs keep their design texts until the language applier for secondary windows
+    // is in place; the message texts they show already come from the message table.
+}
 
 bool TFrmVelmora::IsConverting() const
 {
-    return false;
+    return m_runner && m_runner->IsRunning();
 }
 
-void TFrmVelmora::StopConversionAndWait() {}
+void TFrmVelmora::StopConversionAndWait()
+{
+    if (!IsConverting())
+        return;
+    // The job stops after the picture in hand: no partial document is left, and an existing
+    // file of the target's name keeps its contents.
+    m_runner->StopAndWait();
+    SetConvertingState(false);
+    PanelState->hide();
+}
 
 } // namespace ui
