@@ -156,6 +156,7 @@ void TFrmVelmora::CreateControls()
     {
         auto* line = new QLineEdit(this);
         name(line, objectName);
+        line->setProperty("flat", true);
         return line;
     };
     auto menuItem = [&](QMenu* menu, const char* objectName)

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace ui::kit
 {
 
@@ -18,8 +20,9 @@ void TFlatCheckBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int side = std::min(width(), height()) - 1;
-    const QRectF box(0.5, (height() - side) / 2.0, side - 1, side - 1);
+    // A 13-pixel box at the right of the control, clear of a label that runs up to it.
+    const int side = std::min({width(), height(), 13});
+    const QRectF box(width() - side - 1.5, (height() - side) / 2.0 + 0.5, side, side);
     const bool hot = underMouse() && isEnabled();
     painter.setPen(QPen(isEnabled() ? kFrameColor : QColor(0xA0, 0xA0, 0xA0), 1));
     painter.setBrush(hot ? QColor(0xE5, 0xF3, 0xFB)

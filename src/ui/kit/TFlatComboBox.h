@@ -18,6 +18,9 @@ public:
     void SetItems(const QStringList& items);
     // The selected entry, clamped into the list (0 for an empty list or none selected).
     int ClampedIndex() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace ui::kit

@@ -41,6 +41,39 @@ QFont FontWithPixelSize(std::string_view designName, int pixelSize)
     return font;
 }
 
+namespace
+{
+
+// Cell height over em height of the design's own fonts. The families that stand in for them on
+// Linux have other proportions (WenQuanYi Micro Hei about 1.17 against Microsoft YaHei's 1.32):
+// measured on the stand-in, a cell height would give characters up to an eighth larger than the
+// layout was drawn for, and texts would overflow their places.
+double DesignCellRatio(std::string_view designName)
+{
+    const QString name =
+        QString::fromUtf8(designName.data(), static_cast<qsizetype>(designName.size()));
+    if (name == QStringLiteral("微软雅黑") ||
+        name.compare("Microsoft YaHei", Qt::CaseInsensitive) == 0)
+        return 1.32;
+    if (name == QStringLiteral("宋体") || name.compare("SimSun", Qt::CaseInsensitive) == 0)
+        return 1.0;
+    if (name.compare("Tahoma", Qt::CaseInsensitive) == 0)
+        return 1.207;
+    return 0;
+}
+
+} // namespace
+
+int PixelSizeForCellHeight(std::string_view designName, int cellHeight)
+{
+    const double ratio = DesignCellRatio(designName);
+    if (ratio > 0)
+        return std::max(1, static_cast<int>(std::lround(cellHeight / ratio)));
+    QFont font;
+    SetDesignFamily(font, designName);
+    return PixelSizeForCellHeight(font, cellHeight);
+}
+
 int PixelSizeForCellHeight(const QFont& font, int cellHeight)
 {
     // Measured once at a reference size: the cell of a font grows in proportion to its em.
@@ -58,7 +91,7 @@ QFont FontWithCellHeight(std::string_view designName, int cellHeight)
 {
     QFont font;
     SetDesignFamily(font, designName);
-    font.setPixelSize(PixelSizeForCellHeight(font, cellHeight));
+    font.setPixelSize(PixelSizeForCellHeight(designName, cellHeight));
     return font;
 }
 

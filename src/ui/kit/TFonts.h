@@ -19,6 +19,10 @@ QFont FontWithPixelSize(std::string_view designName, int pixelSize);
 // cellHeight pixels high, as the positive font heights of the design give it.
 QFont FontWithCellHeight(std::string_view designName, int cellHeight);
 
+// The em height in pixels that gives the design font a cell of cellHeight pixels: by the design
+// font's own proportions where they are known, so that texts keep the size the layout was
+// drawn for whichever family stands in; else measured on the family found.
+int PixelSizeForCellHeight(std::string_view designName, int cellHeight);
 // The em height in pixels that gives the font's family a cell of cellHeight pixels.
 int PixelSizeForCellHeight(const QFont& font, int cellHeight);
 

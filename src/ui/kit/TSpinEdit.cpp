@@ -1,6 +1,11 @@
 #include "ui/kit/TSpinEdit.h"
 
+#include "ui/kit/TColors.h"
+
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +139,36 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const
 }
 
 void TSpinEdit::fixup(QString&) const {}
+
+void TSpinEdit::paintEvent(QPaintEvent*)
+{
+    // A frame in the frame colour and two flat buttons; the typed text is the line edit's.
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    const bool enabled = isEnabled();
+    painter.fillRect(rect(), enabled ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    const StepEnabled steps = stepEnabled();
+    const auto drawButton = [&](QStyle::SubControl control, bool up, bool stepOk)
+    {
+        const QRect box = style()->subControlRect(QStyle::CC_SpinBox, &option, control, this);
+        painter.fillRect(box, enabled ? kDropButtonColor : QColor(0xD8, 0xD8, 0xD8));
+        const QPointF centre = QRectF(box).center();
+        QPainterPath arrow;
+        const double tip = up ? -2.0 : 2.0;
+        arrow.moveTo(centre.x() - 3.5, centre.y() - tip);
+        arrow.lineTo(centre.x() + 3.5, centre.y() - tip);
+        arrow.lineTo(centre.x(), centre.y() + tip);
+        arrow.closeSubpath();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(arrow, enabled && stepOk ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    };
+    drawButton(QStyle::SC_SpinBoxUp, true, steps & StepUpEnabled);
+    drawButton(QStyle::SC_SpinBoxDown, false, steps & StepDownEnabled);
+    painter.setPen(enabled ? kFrameColor : QColor(0xA0, 0xA0, 0xA0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 QSize TSpinEdit::sizeHint() const
 {

@@ -47,6 +47,7 @@ signals:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString TextOf(double value) const;

@@ -29,17 +29,12 @@ void ApplyStyle(QApplication& application)
     palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
     application.setPalette(palette);
 
-    // Flat frames of the settings controls, in the design's frame colour.
+    // Flat frames of the edits, in the design's frame colour (the lists and number fields draw
+    // their own).
     application.setStyleSheet(QStringLiteral(
-        "ui--kit--TFlatComboBox, QLineEdit, ui--kit--TSpinEdit {"
-        " border: 1px solid #65A0DC; background: white; padding: 0 3px; }"
-        "ui--kit--TFlatComboBox::drop-down { border: none; background: #8DD2F3; width: 17px; }"
-        "ui--kit--TFlatComboBox::down-arrow { image: none; border-left: 4px solid transparent;"
-        " border-right: 4px solid transparent; border-top: 5px solid black; width: 0; height: 0; }"
-        "ui--kit--TFlatComboBox QAbstractItemView { border: 1px solid #65A0DC; "
-        " selection-background-color: #027FBA; }"
-        "ui--kit--TFlatComboBox:disabled, QLineEdit:disabled, ui--kit--TSpinEdit:disabled {"
-        " background: #F0F0F0; color: #808080; }"));
+        "QLineEdit[flat=\"true\"] { border: 1px solid #65A0DC; background: white;"
+        " padding: 0 2px; }"
+        "QLineEdit[flat=\"true\"]:disabled { background: #F0F0F0; color: #808080; }"));
 }
 
 } // namespace ui::kit
