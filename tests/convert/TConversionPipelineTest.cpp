@@ -106,10 +106,10 @@ public:
 // picture with transparency, a file that is no picture and a tall photo.
 std::vector<TPictureItem> MixedPictures(const TTempDir& dir)
 {
-    testsupport::WritePhotoJpeg(dir / "photo1.jpg", 600, 450, 1);
-    testsupport::WritePhotoJpeg(dir / "photo2.jpg", 640, 480, 2);
-    testsupport::WritePhotoJpeg(dir / "tall.jpg", 200, 760, 3);
-    testsupport::WriteTiff(dir / "scan.tif", {testsupport::FramedBilevelTiffPage(600, 800),
+    testsupport::WritePhotoJpeg(dir / "photo1.jpg", 360, 270, 1);
+    testsupport::WritePhotoJpeg(dir / "photo2.jpg", 320, 240, 2);
+    testsupport::WritePhotoJpeg(dir / "tall.jpg", 120, 400, 3);
+    testsupport::WriteTiff(dir / "scan.tif", {testsupport::FramedBilevelTiffPage(300, 400),
                                               testsupport::SolidTiffPage(200, 300, kRed),
                                               testsupport::FramedBilevelTiffPage(300, 200)});
     testsupport::WriteSolidPng(dir / "logo.png", 150, 120, kGreen, 128);
