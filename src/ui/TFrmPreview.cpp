@@ -107,7 +107,7 @@ void TPictureView::FitToView()
     if (!m_item)
         return;
     const QSizeF picture = m_item->boundingRect().size();
-    const QSizeF room = viewport()->size();
+    const QSizeF room = maximumViewportSize(); // the room without scroll bars
     const qreal factor =
         std::min({1.0, room.width() / picture.width(), room.height() / picture.height()});
     scale(factor, factor);
@@ -117,12 +117,16 @@ void TPictureView::ZoomAt(QPoint anchor, qreal factor)
 {
     if (!m_item)
         return;
+    // Scale without the view's own anchoring (which follows the real mouse), then scroll the
+    // picture point that was under the anchor back under it.
     const QPointF before = mapToScene(anchor);
+    const ViewportAnchor anchoring = transformationAnchor();
+    setTransformationAnchor(QGraphicsView::NoAnchor);
     scale(factor, factor);
-    const QPointF after = mapToScene(anchor);
-    const QPointF shift = (after - before) * Zoom();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(shift.x()));
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(shift.y()));
+    setTransformationAnchor(anchoring);
+    const QPoint moved = mapFromScene(before) - anchor;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + moved.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + moved.y());
     m_userZoomed = true;
 }
 
@@ -227,6 +231,15 @@ void TFrmPreview::FormCreate()
         parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen)
         move(screen->geometry().center() - rect().center());
+}
+
+void TFrmPreview::ApplyCaptionLook(bool chinese)
+{
+    QFont captionFont = font();
+    captionFont.setBold(!chinese);
+    LabelCaption->setFont(captionFont);
+    LabelCaption->adjustSize();
+    LabelCaption->move(LabelCaption->x(), (32 - LabelCaption->height()) / 2);
 }
 
 void TFrmPreview::BtnSysCloseClick()

@@ -1,0 +1,104 @@
+// The picture preview window: its three lines for a frame of a file, a missing file and an
+// unreadable one; pictures shrunk to fit but never enlarged; zooming around the mouse.
+#include "UiTestSupport.h"
+
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+#include "ui/TFrmPreview.h"
+#include "ui/kit/TFormShadow.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TTempDir;
+using ui::TFrmPreview;
+
+QString Shown(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+TEST(TFrmPreview, SecondPageOfAThreePageTiff)
+{
+    TTempDir dir;
+    const fs::path file = dir / "scan.tif";
+    testsupport::WriteTiff(file, {testsupport::SolidTiffPage(30, 20, {255, 0, 0}),
+                                  testsupport::SolidTiffPage(64, 48, {0, 255, 0}),
+                                  testsupport::SolidTiffPage(10, 10, {0, 0, 255})});
+    TFrmPreview preview;
+    EXPECT_EQ(preview.size(), QSize(829, 591));
+    preview.Load(file, 1);
+    // The name and index lines do not wait for the picture.
+    EXPECT_EQ(preview.LabelFile1->text(), "File name: " + Shown(file));
+    EXPECT_EQ(preview.LabelIndex1->text(), QStringLiteral("Image index: 1"));
+    preview.WaitUntilLoaded();
+    EXPECT_EQ(preview.LabelSize1->text(), QStringLiteral("Size: 64x48"));
+    EXPECT_EQ(preview.ImageEnView1->PictureSize(), QSize(64, 48));
+    EXPECT_DOUBLE_EQ(preview.ImageEnView1->Zoom(), 1.0); // smaller than the view: own size
+}
+
+TEST(TFrmPreview, MissingFileShowsNothingAndUnreadableFileNoSize)
+{
+    TTempDir dir;
+    TFrmPreview preview;
+    preview.Load(dir / "moved-away.jpg", 0);
+    EXPECT_TRUE(preview.IsLoaded());
+    EXPECT_EQ(preview.LabelFile1->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(preview.LabelIndex1->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(preview.LabelSize1->text(), QStringLiteral("N/A"));
+    EXPECT_FALSE(preview.ImageEnView1->HasPicture());
+
+    const fs::path broken = dir / "broken.jpg";
+    testsupport::WriteFileText(broken, "no picture here");
+    preview.Load(broken, 0);
+    preview.WaitUntilLoaded();
+    EXPECT_EQ(preview.LabelFile1->text(), "File name: " + Shown(broken));
+    EXPECT_EQ(preview.LabelIndex1->text(), QStringLiteral("Image index: 0"));
+    EXPECT_EQ(preview.LabelSize1->text(), QStringLiteral("N/A"));
+    EXPECT_FALSE(preview.ImageEnView1->HasPicture());
+}
+
+TEST(TFrmPreview, LargePictureIsShrunkToFitAndZoomsAroundTheMouse)
+{
+    TTempDir dir;
+    const fs::path file = dir / "wide.jpg";
+    testsupport::WritePhotoJpeg(file, 2000, 1000);
+    TFrmPreview preview;
+    preview.show();
+    preview.Load(file, 0);
+    preview.WaitUntilLoaded();
+    EXPECT_EQ(preview.LabelSize1->text(), QStringLiteral("Size: 2000x1000"));
+    ui::TPictureView& view = *preview.ImageEnView1;
+    const QSize room = view.viewport()->size();
+    EXPECT_DOUBLE_EQ(view.Zoom(), std::min(room.width() / 2000.0, room.height() / 1000.0));
+
+    const QPoint anchor(600, 100);
+    const QPointF before = view.mapToScene(anchor);
+    view.ZoomAt(anchor, 4.0);
+    const QPointF after = view.mapToScene(anchor);
+    EXPECT_GT(view.Zoom(), 1.0);
+    EXPECT_NEAR(after.x(), before.x(), 2.0);
+    EXPECT_NEAR(after.y(), before.y(), 2.0);
+}
+
+TEST(TFrmPreview, CaptionCentredInTheTitleBand)
+{
+    TFrmPreview preview;
+    preview.LabelCaption->setText(QStringLiteral("Preview"));
+    preview.ApplyCaptionLook(/*chinese=*/false);
+    EXPECT_TRUE(preview.LabelCaption->font().bold());
+    EXPECT_EQ(preview.LabelCaption->y(), (32 - preview.LabelCaption->height()) / 2);
+    preview.ApplyCaptionLook(/*chinese=*/true);
+    EXPECT_FALSE(preview.LabelCaption->font().bold());
+}
+
+} // namespace
