@@ -1,6 +1,7 @@
 #include "imaging/TRegularFile.h"
 
 #include "imaging/IPictureReader.h"
+#include "platform/EFileError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +90,13 @@ TRegularFile::TRegularFile(const std::filesystem::path& path) : m_path(path)
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
+    {
+        // Out of descriptors or memory: the machine's fault, not the picture's, so not an
+        // unreadable picture either.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+            throw platform::EFileError(path, SystemReason(errno), errno);
         throw EImageError(path, SystemReason(errno));
+    }
     struct stat info
     {
     };

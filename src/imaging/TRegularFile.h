@@ -50,7 +50,8 @@ private:
     std::filesystem::path m_path;
 };
 
-// Opens a regular file for reading (see TRegularFile); throws EImageError.
+// Opens a regular file for reading (see TRegularFile); throws EImageError, or platform::EFileError
+// when the system has no descriptor or memory left (not the file's fault).
 TRegularFile OpenRegularFile(const std::filesystem::path& path);
 
 // Reads a whole regular file of at most limit bytes; throws EImageError.

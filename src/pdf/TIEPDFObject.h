@@ -219,8 +219,8 @@ public:
 
     // Moves the data to a new temporary file (in the system temporary folder, or in folder
     // when one is given) and empties Data. Does nothing when already spooled. Throws
-    // platform::ETempFileError ("Unable to create " + full name); the data then stays in
-    // memory.
+    // platform::ETempFileError ("Unable to create " + full name + ": " + the system's reason);
+    // the data then stays in memory.
     void SpoolToTempFile();
     void SpoolToTempFile(const std::string& folder);
     // The same into a spool file shared with other streams: the data is appended at its end.

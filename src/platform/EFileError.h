@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,22 @@ public:
     // True when the refusal says the machine ran short (descriptors, space, quota, memory) or
     // a device failed: nothing the file itself can be blamed for.
     bool IsResourceFailure() const { return IsResourceError(m_systemError); }
-    static bool IsResourceError(int systemError);
+    static bool IsResourceError(int systemError)
+    {
+        switch (systemError)
+        {
+        case EMFILE: // this process has no descriptor left
+        case ENFILE: // the system has none left
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: // the file-size limit of the process
+        case ENOMEM:
+        case EIO:
+            return true;
+        default:
+            return false;
+        }
+    }
 
 protected:
     // For kinds of error whose message is fixed elsewhere: the message is taken as it stands.

@@ -80,7 +80,8 @@ void TTempFile::Create(const std::string& folder)
     if (m_fd >= 0)
         return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        throw ETempFileError(m_name, "Unable to create " + m_name, errno);
+        throw ETempFileError(m_name, "Unable to create " + m_name + ": " + std::strerror(errno),
+                             errno);
     for (int draw = 0; draw < kMaxDraws; ++draw)
     {
         if (draw > 0)
@@ -96,7 +97,7 @@ void TTempFile::Create(const std::string& folder)
         if (errno != EEXIST)
             break;
     }
-    throw ETempFileError(m_name, "Unable to create " + m_name, errno);
+    throw ETempFileError(m_name, "Unable to create " + m_name + ": " + std::strerror(errno), errno);
 }
 
 void TTempFile::Write(const void* data, std::size_t count)

@@ -29,7 +29,8 @@ class TTempFile
 {
 public:
     // Creates the file in the system temporary folder (TMPDIR, else /tmp), drawing another
-    // name while one is taken. Throws ETempFileError "Unable to create " + full name.
+    // name while one is taken. Throws ETempFileError "Unable to create " + full name + ": " +
+    // the system's reason.
     TTempFile();
     // The same in a given folder.
     explicit TTempFile(const std::string& folder);

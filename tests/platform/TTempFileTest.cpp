@@ -89,7 +89,8 @@ TEST(TTempFile, FailureNamesTheFullFileName)
     }
     catch (const ETempFileError& error)
     {
-        const std::regex message("Unable to create " + missing + "/~ietemp-[0-9A-F]{8}\\.tmp");
+        const std::regex message("Unable to create " + missing +
+                                 "/~ietemp-[0-9A-F]{8}\\.tmp: No such file or directory");
         EXPECT_TRUE(std::regex_match(std::string(error.what()), message)) << error.what();
     }
 }
