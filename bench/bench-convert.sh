@@ -1,14 +1,18 @@
 #!/bin/sh
 # Conversion benchmark: generates its pictures, converts them with velmora-cli and reports
-# milliseconds per picture, CPU time and peak memory (resident set) of each run.
+# milliseconds per picture, CPU time and peak memory (resident set) of each run, with 1 and 2
+# preparing threads and with all the processors the process may use (--jobs), and the speed-up
+# over one thread.
 #
 #   bench/bench-convert.sh [BIN_DIR]      BIN_DIR holds velmora-cli and make_bench_pictures
 #                                         (default build/release/bin; build Release first)
+#   JOBS="1 4" bench/bench-convert.sh     other thread counts (default "1 2 <processors>")
 #
 # First the codec floor on the same photos: libjpeg decoding at half scale plus encoding the
 # result at quality 80. Runs: 24 photo-like 4000 x 3000 JPEGs with the defaults (A4, JPEG, resolution 20); the same
 # at resolution 100; 24 bilevel 2480 x 3508 TIFF G4 pages with G4; 20 and 200 photos to show
-# that memory stays flat (the 200-picture peak should be at most 1.3 x the 20-picture peak).
+# that memory stays flat (the 200-picture peak should be at most 1.3 x the 20-picture peak);
+# 200 small 1024 x 768 photos.
 set -eu
 
 BIN=${1:-build/release/bin}
@@ -25,6 +29,7 @@ trap 'rm -rf "$WORK"' EXIT INT TERM
 echo "generating pictures in $WORK ..." >&2
 "$MAKE" photo 24 4000 3000 "$WORK/photos"
 "$MAKE" bilevel 24 2480 3508 "$WORK/pages"
+"$MAKE" photo 200 1024 768 "$WORK/small"
 echo "photo files: $(du -sk "$WORK/photos" | cut -f1) KiB for 24" >&2
 echo "codec floor (decode at 1/2, encode q80): $("$FLOOR" "$WORK"/photos/*.jpg) ms CPU per photo"
 
@@ -40,16 +45,26 @@ photo_list() {
     done
 }
 
-printf '%-36s %8s %10s %10s %10s %10s\n' "run" "pictures" "wall s" "ms/picture" "cpu s" "peak MiB"
+JOBS=${JOBS:-"1 2 $(nproc)"}
+echo "processors this process may use: $(nproc); thread counts: $JOBS"
+printf '%-36s %5s %8s %9s %10s %9s %9s %9s\n' "run" "jobs" "pictures" "wall s" "ms/picture" "cpu s" \
+    "peak MiB" "speed-up"
+# One row per thread count; the speed-up is against the first count (normally 1).
 run() {
     label=$1
     count=$2
     shift 2
-    /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" "$CLI" --quiet -o "$WORK/out.pdf" "$@"
-    read -r wall user sys peak < "$WORK/time"
-    awk -v l="$label" -v n="$count" -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" \
-        'BEGIN { printf "%-36s %8d %10.2f %10.1f %10.2f %10.1f\n", l, n, w, w * 1000 / n, u + s, p / 1024 }'
-    rm -f "$WORK/out.pdf"
+    base=""
+    for jobs in $JOBS; do
+        /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" "$CLI" --quiet --jobs "$jobs" \
+            -o "$WORK/out.pdf" "$@"
+        read -r wall user sys peak < "$WORK/time"
+        [ -n "$base" ] || base=$wall
+        awk -v l="$label" -v j="$jobs" -v n="$count" -v w="$wall" -v u="$user" -v s="$sys" \
+            -v p="$peak" -v b="$base" 'BEGIN { printf "%-36s %5d %8d %9.2f %10.1f %9.2f %9.1f %8.2fx\n",
+            l, j, n, w, w * 1000 / n, u + s, p / 1024, (w > 0 ? b / w : 0) }'
+        rm -f "$WORK/out.pdf"
+    done
 }
 
 # shellcheck disable=SC2046 # file names are generated without blanks
@@ -61,3 +76,4 @@ run "bilevel pages, G4, resolution 20" 24 --compression g4 "$WORK"/pages/*.tif
 run "bilevel pages, G4, resolution 100" 24 --compression g4 --resolution 100 "$WORK"/pages/*.tif
 run "photos x20, defaults" 20 $(photo_list 20)
 run "photos x200, defaults" 200 $(photo_list 200)
+run "small photos 1024x768, defaults" 200 "$WORK"/small/*.jpg
