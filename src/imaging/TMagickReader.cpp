@@ -31,6 +31,9 @@ namespace
 constexpr int kGif = 2, kPcx = 4, kBmp = 5, kIco = 6, kCur = 7, kTga = 11, kPnm = 12, kWbmp = 16,
               kDcx = 19, kDicom = 28;
 
+// GraphicsMagick keeps every decoded pixel as four 16-bit samples.
+constexpr unsigned kMagickPixelBits = 64;
+
 constexpr TMagickFormat kGifFormat{kGif, "GIF", false, false, true};
 constexpr TMagickFormat kPcxFormat{kPcx, "PCX", false, true, false};
 constexpr TMagickFormat kBmpFormat{kBmp, "BMP", false, true, false};
@@ -283,7 +286,8 @@ private:
 
 // GraphicsMagick may print through its handlers and exit on a fatal error; ours stay silent.
 void QuietHandler(const ExceptionType, const char*, const char*) {}
-[[noreturn]] void QuietFatalHandler(const ExceptionType, const char*, const char*)
+// The library names its handler type with the GNU attribute, which clang holds part of the type.
+__attribute__((noreturn)) void QuietFatalHandler(const ExceptionType, const char*, const char*)
 {
     std::abort();
 }
@@ -797,7 +801,7 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
         for (int i = format.animated ? 0 : last; i <= last; ++i)
         {
             const Image* frame = GetImageFromList(pinged.get(), i);
-            CheckFrameSize(path, frame->columns, frame->rows);
+            CheckFrameSize(path, frame->columns, frame->rows, kMagickPixelBits);
             const std::uint64_t most = MaxPixelsPerByte(format);
             if (most != 0 && std::uint64_t{frame->columns} * frame->rows > file.Size() * most)
                 file.Fail("The frame is larger than the file's data can hold.");
@@ -834,7 +838,7 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
     else
     {
         Image* frame = GetImageFromList(list.get(), wanted);
-        CheckFrameSize(path, frame->columns, frame->rows);
+        CheckFrameSize(path, frame->columns, frame->rows, kMagickPixelBits);
         const bool bilevel = format.bilevel || (format.twoColour && IsBlackAndWhitePalette(*frame));
         CopyFrame(file, *frame, bilevel, result);
     }
