@@ -804,22 +804,38 @@ std::filesystem::path Truncated(const TTempDir& dir, const char* coder, const ch
     return dir / name;
 }
 
-std::filesystem::path HugeBmp(const TTempDir& dir)
+// A valid BMP header claiming side x side pixels with no pixel data.
+std::filesystem::path BmpClaiming(const TTempDir& dir, std::uint32_t side)
 {
-    // A valid BMP header claiming 100000 x 100000 pixels with no pixel data.
     std::vector<std::uint8_t> out = {'B', 'M'};
     PutLe32(out, 54);
     PutLe32(out, 0);
     PutLe32(out, 54);
     PutLe32(out, 40);
-    PutLe32(out, 100000);
-    PutLe32(out, 100000);
+    PutLe32(out, side);
+    PutLe32(out, side);
     PutLe16(out, 1);
     PutLe16(out, 24);
     for (int i = 0; i < 6; ++i)
         PutLe32(out, 0);
     WriteFileBytes(dir / "huge.bmp", out);
     return dir / "huge.bmp";
+}
+
+std::filesystem::path HugeBmp(const TTempDir& dir)
+{
+    return BmpClaiming(dir, 100000);
+}
+
+// GraphicsMagick keeps eight bytes a pixel: 15000 x 15000 pixels, within the pixel budget,
+// would take 1.8 GB before the missing data is noticed; the decoding budget counts them so.
+TEST(TMagickReader, FrameIsWeighedAtTheLibrarysEightBytesAPixel)
+{
+    TTempDir dir;
+    const auto message =
+        longtailtest::ExpectReadFailsNamingTheFile(TMagickReader(), BmpClaiming(dir, 15000));
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("MiB its decoding may take"), std::string::npos) << *message;
 }
 
 std::filesystem::path HugeRleTarga(const TTempDir& dir)
