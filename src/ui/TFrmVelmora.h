@@ -256,6 +256,9 @@ public:
     bool IsConverting() const;
     // Asks a running conversion to stop after its current picture and waits for it.
     void StopConversionAndWait();
+    // The runner of the window's conversions, made on first use (tests hand it a picture
+    // reader of their own).
+    TConversionRunner& ConversionRunner();
 
     // ---- page-layout preview (TFrmVelmoraPreview.cpp) ----
     void BtnPrevClick();

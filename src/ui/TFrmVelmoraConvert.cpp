@@ -69,7 +69,9 @@ void TFrmVelmora::PM_DoMClick()
 
 void TFrmVelmora::StartConversion(bool onePdfPerPage)
 {
-    if (IsConverting())
+    // One job at a time, and none while a batch of pictures is still being counted (the
+    // convert button is disabled then; the menu may have been open already).
+    if (IsConverting() || m_addingPictures)
         return;
     const convert::ConversionSettings settings = ReadConversionSettings();
     if (const auto refusal =
@@ -105,11 +107,13 @@ bool TFrmVelmora::AskOutputFile(std::filesystem::path& file)
     QFileDialog dialog(this, Message("MS_SaveAs"), SaveStartFolder(CurPath));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The filter list shows the names as the filter text gives them, not the patterns again.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters = SaveDialog1->NameFilters();
     if (filters.isEmpty())
-        filters = QStringList{QStringLiteral("Adobe PDF (*.pdf)")};
+        filters = QStringList{QStringLiteral("Adobe PDF (*.pdf) (*.pdf)")};
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -136,18 +140,9 @@ void TFrmVelmora::RunConversion(const convert::ConversionSettings& settings,
 
     m_jobFile = outputFile;
     m_jobFolder = outputFolder;
-    if (!m_runner)
-    {
-        m_runner = new TConversionRunner(this);
-        connect(m_runner, &TConversionRunner::Progress, this,
-                [this](int completed, int) { RzProgressBar1->SetDone(completed); });
-        connect(m_runner, &TConversionRunner::Finished, this,
-                [this](const convert::TConversionOutcome& outcome, bool stopped)
-                { ConversionEnded(outcome.success, stopped); });
-    }
     try
     {
-        m_runner->Start(std::move(items), settings, {outputFile, outputFolder});
+        ConversionRunner().Start(std::move(items), settings, {outputFile, outputFolder});
     }
     catch (const std::exception&)
     {
@@ -157,10 +152,30 @@ void TFrmVelmora::RunConversion(const convert::ConversionSettings& settings,
     }
 }
 
+TConversionRunner& TFrmVelmora::ConversionRunner()
+{
+    if (!m_runner)
+    {
+        m_runner = new TConversionRunner(this);
+        connect(m_runner, &TConversionRunner::Progress, this,
+                [this](int completed, int)
+                {
+                    if (!m_addingPictures)
+                        RzProgressBar1->SetDone(completed);
+                });
+        connect(m_runner, &TConversionRunner::Finished, this,
+                [this](const convert::TConversionOutcome& outcome, bool stopped)
+                { ConversionEnded(outcome.success, stopped); });
+    }
+    return *m_runner;
+}
+
 void TFrmVelmora::ConversionEnded(bool success, bool stopped)
 {
     SetConvertingState(false);
-    PanelState->hide();
+    // Pictures dropped meanwhile may still be counted: their batch keeps the panel.
+    if (!m_addingPictures)
+        PanelState->hide();
     if (stopped)
         return;
     if (success)
@@ -196,6 +211,13 @@ void TFrmVelmora::SetConvertingState(bool converting)
     m_savedEnabled.clear();
     for (QWidget* control : others)
         control->setEnabled(true);
+    // A batch of pictures still being counted keeps the commands that would start another.
+    if (m_addingPictures)
+    {
+        BtnOpenFiles->setEnabled(false);
+        BtnOpenFolder->setEnabled(false);
+        BtnConvert->setEnabled(false);
+    }
 }
 
 void TFrmVelmora::ApplyLanguageToDialog(QWidget&)
@@ -217,7 +239,8 @@ void TFrmVelmora::StopConversionAndWait()
     // file of the target's name keeps its contents.
     m_runner->StopAndWait();
     SetConvertingState(false);
-    PanelState->hide();
+    if (!m_addingPictures)
+        PanelState->hide();
 }
 
 } // namespace ui

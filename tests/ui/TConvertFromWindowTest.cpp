@@ -4,7 +4,17 @@
 #include "ui/TDesktopServices.h"
 #include "ui/TFrmEndMsg.h"
 #include "ui/TFrmOutputFolder.h"
+#include "ui/TFrmVelmora.h"
+#include "ui/TThumbnailView.h"
+#include "ui/TWindowEdition.h"
+#include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TFlatCheckBox.h"
+#include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TFlatPanel.h"
+#include "ui/kit/TProgressBar.h"
+#include "ui/kit/TSpinEdit.h"
 
+#include "UiTestSupport.h"
 #include "support/PdfPageViews.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -12,15 +22,19 @@
 #include "ui/TModalWatch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -601,6 +615,368 @@ TEST(TConversionRunner, WritesWhatTheCommandLineWrites)
     EXPECT_TRUE(testsupport::QpdfCheck(tmp / "window.pdf"));
     EXPECT_NE(WithoutDateAndId(window), window); // the masks did find both fields
     EXPECT_EQ(WithoutDateAndId(window), WithoutDateAndId(reference));
+}
+
+// ---- converting from the main window ----
+
+// A main window with a program folder of its own (the shipped languages), a folder of pictures
+// and a folder for the documents.
+class TConvertWindow : public testing::Test
+{
+protected:
+    TConvertWindow()
+    {
+        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
+                 fs::copy_options::recursive);
+        m_window = std::make_unique<ui::TFrmVelmora>(ui::CurrentWindowEdition(),
+                                                     m_program.Path().string() + "/");
+        m_window->show();
+    }
+    ~TConvertWindow() override
+    {
+        if (m_window)
+            m_window->close();
+    }
+
+    // Adds the pictures to the list and waits until they are in.
+    void Add(const std::vector<convert::TPictureItem>& items)
+    {
+        std::vector<fs::path> files;
+        for (const auto& item : items)
+            files.push_back(item.path);
+        m_window->AddPictureFiles(files);
+        ASSERT_TRUE(WaitFor([this] { return !m_window->IsAddingPictures(); }));
+        uitest::ProcessEvents();
+        ASSERT_EQ(m_window->PictureCount(), static_cast<int>(items.size()));
+    }
+
+    void SetMerge(int index) { m_window->ComboBoxMerge->setCurrentIndex(index); }
+
+    // Chooses the menu entry and answers the save dialog with file.
+    void ConvertToFile(const fs::path& file)
+    {
+        TModalWatch<QFileDialog> saveWatch(
+            [&](QFileDialog* dialog)
+            {
+                dialog->selectFile(Text(file));
+                static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+            });
+        m_window->PM_DoS->trigger();
+        EXPECT_TRUE(saveWatch.Seen());
+    }
+
+    // Chooses the menu entry and confirms folder (typed as given) in the output-folder dialog.
+    void ConvertToFolder(const QString& folder)
+    {
+        TModalWatch<ui::TFrmOutputFolder> folderWatch(
+            [&](ui::TFrmOutputFolder* dialog)
+            {
+                dialog->EditFolder->setText(folder);
+                dialog->BtnOk->click();
+            });
+        m_window->PM_DoM->trigger();
+        EXPECT_TRUE(folderWatch.Seen());
+    }
+
+    // Waits for the end of the job and closes the finish dialog, giving what it showed.
+    QString WaitForFinishDialog(QString* headline = nullptr)
+    {
+        QString shown;
+        TModalWatch<ui::TFrmEndMsg> finishWatch(
+            [&](ui::TFrmEndMsg* dialog)
+            {
+                EXPECT_EQ(dialog->windowTitle(), m_window->Message("MS_Info"));
+                if (headline)
+                    *headline = dialog->Label1->text();
+                shown = dialog->Label2->toolTip();
+                // The controls are back and the panel is gone before the dialog shows.
+                EXPECT_FALSE(m_window->PanelState->isVisible());
+                EXPECT_TRUE(m_window->BtnConvert->isEnabled());
+                dialog->BtnClose->click();
+            });
+        EXPECT_TRUE(WaitFor([&] { return finishWatch.Seen(); }));
+        EXPECT_FALSE(m_window->IsConverting());
+        return shown;
+    }
+
+    TTempDir m_program;
+    TTempDir m_pictures;
+    TTempDir m_out;
+    std::unique_ptr<ui::TFrmVelmora> m_window;
+};
+
+TEST_F(TConvertWindow, MenuOpensBelowTheButtonAndRefusesAnEmptyListOrATooLargeMargin)
+{
+    m_window->BtnConvertClick();
+    EXPECT_TRUE(m_window->PopupMenuDo->isVisible());
+    // Right below the button, from its left edge, unless the screen ends before the menu
+    // does: then the menu moves left just enough.
+    const QPoint corner =
+        m_window->BtnConvert->mapToGlobal(QPoint(0, m_window->BtnConvert->height()));
+    const QRect screen = m_window->screen()->geometry();
+    const QRect menu = m_window->PopupMenuDo->geometry();
+    EXPECT_EQ(menu.top(), corner.y());
+    EXPECT_EQ(menu.left(), std::min(corner.x(), screen.right() + 1 - menu.width()));
+    m_window->PopupMenuDo->hide();
+
+    auto refusalOf = [&](QAction* entry)
+    {
+        QStringList boxes;
+        TModalWatch<QMessageBox> boxWatch(
+            [&](QMessageBox* box)
+            {
+                boxes << box->windowTitle() + "|" + box->text();
+                EXPECT_EQ(box->icon(), QMessageBox::Information);
+                box->accept();
+            });
+        TModalWatch<QFileDialog> noSaveDialog([](QFileDialog* dialog) { dialog->reject(); },
+                                              /*required=*/false, /*timeoutMs=*/0);
+        TModalWatch<ui::TFrmOutputFolder> noFolderDialog(
+            [](ui::TFrmOutputFolder* dialog) { dialog->reject(); }, false, 0);
+        entry->trigger();
+        EXPECT_FALSE(noSaveDialog.Seen());
+        EXPECT_FALSE(noFolderDialog.Seen());
+        return boxes;
+    };
+    const QString info = m_window->Message("MS_Info") + "|";
+    for (QAction* entry : {m_window->PM_DoS, m_window->PM_DoM})
+        EXPECT_EQ(refusalOf(entry), QStringList{info + m_window->Message("MS_Tip4")});
+
+    // A margin of 5 cm fits A4; on A6 (297 points wide) it leaves 14 points, under the 50 that
+    // a page needs. Changing the paper does not correct the margin.
+    Add(MakePictures(m_pictures.Path(), 1));
+    m_window->SpinEditMargin->SetValue(5);
+    m_window->ComboBoxSize->setCurrentIndex(6);
+    for (QAction* entry : {m_window->PM_DoS, m_window->PM_DoM})
+        EXPECT_EQ(refusalOf(entry), QStringList{info + m_window->Message("MS_Tip8")});
+    EXPECT_FALSE(fs::exists(m_out / "p1.pdf"));
+}
+
+// Five pictures four to a page: one document of two pages, the finish dialog naming it.
+TEST_F(TConvertWindow, FivePicturesTwoByTwoIntoOneDocument)
+{
+    Add(MakePictures(m_pictures.Path(), 5));
+    SetMerge(5); // "2 x 2"
+    TModalWatch<QFileDialog> saveWatch(
+        [&](QFileDialog* dialog)
+        {
+            EXPECT_EQ(dialog->windowTitle(), m_window->Message("MS_SaveAs"));
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            // The user sees the filter's name as the design gives it, and only PDF files.
+            const auto* filterList = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_TRUE(filterList);
+            EXPECT_EQ(filterList->count(), 1);
+            EXPECT_EQ(filterList->currentText(), QStringLiteral("Adobe PDF (*.pdf)"));
+            EXPECT_EQ(dialog->selectedNameFilter().section('(', -1), QStringLiteral("*.pdf)"));
+            EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("pdf"));
+            // A name typed without an extension gets ".pdf".
+            dialog->selectFile(Text(m_out / "book"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    m_window->PM_DoS->trigger();
+    ASSERT_TRUE(saveWatch.Seen());
+    QString headline;
+    EXPECT_EQ(WaitForFinishDialog(&headline), Text(m_out / "book.pdf"));
+    EXPECT_EQ(headline, m_window->Message("MS_Success"));
+
+    const auto pages = testsupport::InspectPdf(m_out / "book.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].images.size(), 4u);
+    EXPECT_EQ(pages[1].images.size(), 1u);
+    EXPECT_TRUE(testsupport::QpdfCheck(m_out / "book.pdf"));
+}
+
+// The same pictures one document per page: two documents named after the last picture of
+// each page, in the folder confirmed (blanks dropped), which the window remembers.
+TEST_F(TConvertWindow, FivePicturesTwoByTwoOneDocumentPerPage)
+{
+    Add(MakePictures(m_pictures.Path(), 5));
+    SetMerge(5);
+    m_window->OutPath = "/remembered";
+    QString offered;
+    TModalWatch<ui::TFrmOutputFolder> folderWatch(
+        [&](ui::TFrmOutputFolder* dialog)
+        {
+            offered = dialog->EditFolder->text();
+            dialog->EditFolder->setText("  " + Text(m_out.Path()) + " ");
+            dialog->BtnOk->click();
+        });
+    m_window->PM_DoM->trigger();
+    ASSERT_TRUE(folderWatch.Seen());
+    EXPECT_EQ(offered, QStringLiteral("/remembered"));
+    EXPECT_EQ(WaitForFinishDialog(), Text(m_out.Path()) + "/");
+    EXPECT_EQ(m_window->OutPath, m_out.Path().string());
+    EXPECT_EQ(FolderNames(m_out.Path()), (std::vector<fs::path>{"p4.pdf", "p5.pdf"}));
+    const auto first = testsupport::InspectPdf(m_out / "p4.pdf");
+    const auto second = testsupport::InspectPdf(m_out / "p5.pdf");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].images.size(), 4u);
+    EXPECT_EQ(second[0].images.size(), 1u);
+}
+
+// a.jpg and a.png one to a page: the second page (and the first too when a.pdf is already
+// there) gets a time-stamped name; an existing a.pdf is never replaced.
+TEST_F(TConvertWindow, SameBaseNameGetsATimeStampedNameAndNeverReplacesAFile)
+{
+    testsupport::WritePhotoJpeg(m_pictures / "a.jpg", 60, 40);
+    testsupport::WriteSolidPng(m_pictures / "a.png", 40, 60, {10, 20, 200});
+    Add({{m_pictures / "a.jpg"}, {m_pictures / "a.png"}});
+    const std::regex stamped(R"(a-[0-9]{15}\.pdf)");
+    for (const bool existing : {false, true})
+    {
+        SCOPED_TRACE(existing ? "a.pdf already there" : "empty folder");
+        TTempDir out;
+        if (existing)
+            testsupport::WriteFileText(out / "a.pdf", "keep me");
+        ConvertToFolder(Text(out.Path()));
+        WaitForFinishDialog();
+        const auto names = FolderNames(out.Path());
+        ASSERT_EQ(names.size(), 3u - (existing ? 0u : 1u));
+        int stampedCount = 0;
+        for (const auto& name : names)
+            stampedCount += std::regex_match(name.string(), stamped) ? 1 : 0;
+        EXPECT_EQ(stampedCount, existing ? 2 : 1);
+        EXPECT_TRUE(fs::exists(out / "a.pdf"));
+        if (existing)
+        {
+            EXPECT_EQ(testsupport::ReadFileText(out / "a.pdf"), "keep me");
+        }
+    }
+}
+
+// While converting, the commands and settings are disabled, the list, help and the window's
+// own buttons are not; afterwards the three controls that follow the paper choice get back
+// the state they had, the others are enabled.
+TEST_F(TConvertWindow, ConvertingStateDisablesAndRestoresTheControls)
+{
+    ui::TFrmVelmora& w = *m_window;
+    w.ComboBoxSize->setCurrentIndex(4); // A4: no custom size, so the size fields are disabled
+    const bool widthBefore = w.SpinEditWidth->isEnabled();
+    const bool heightBefore = w.SpinEditHeight->isEnabled();
+    w.CheckBoxHor->setEnabled(true);
+    QWidget* const disabled[] = {
+        w.BtnOpenFiles,   w.BtnOpenFolder, w.BtnConvert,    w.ComboBoxSize,    w.SpinEditScale,
+        w.SpinEditMargin, w.CheckBoxNum,   w.ComboBoxCop,   w.SpinEditQuality, w.ComboBoxPos,
+        w.ComboBoxMerge,  w.BtnPrev,       w.EditTitle,     w.EditAuthor,      w.EditSubject,
+        w.EditKeywords,   w.CheckBoxHor,   w.SpinEditWidth, w.SpinEditHeight};
+    QWidget* const usable[] = {w.ImageEnMView, w.BtnHelp,   w.BtnSysMinSize,
+                               w.BtnSysClose,  w.BtnAscend, w.BtnDescend};
+    w.SetConvertingState(true);
+    for (QWidget* control : disabled)
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    for (QWidget* control : usable)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(w.PopupMenu1->isEnabled());
+    w.SetConvertingState(false);
+    EXPECT_TRUE(w.CheckBoxHor->isEnabled());
+    EXPECT_EQ(w.SpinEditWidth->isEnabled(), widthBefore);
+    EXPECT_EQ(w.SpinEditHeight->isEnabled(), heightBefore);
+    for (QWidget* control : disabled)
+    {
+        if (control != w.SpinEditWidth && control != w.SpinEditHeight)
+        {
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        }
+    }
+}
+
+// A reader that takes the documents' folder away when it reaches a given picture.
+class TFolderRemovingSource : public TSlowSource
+{
+public:
+    TFolderRemovingSource(fs::path trigger, fs::path folder)
+        : TSlowSource(std::chrono::milliseconds(0)), m_trigger(std::move(trigger)),
+          m_folder(std::move(folder))
+    {
+    }
+    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        if (path == m_trigger)
+        {
+            std::error_code error;
+            fs::remove_all(m_folder, error);
+        }
+        return TSlowSource::ReadFrame(path, request, bitmap);
+    }
+
+private:
+    fs::path m_trigger;
+    fs::path m_folder;
+};
+
+// A folder that disappears while the pages are written ends the job with the error box; the
+// controls come back and no finish dialog is shown.
+TEST_F(TConvertWindow, FolderGoneDuringTheJobGivesTheErrorBox)
+{
+    const auto items = MakePictures(m_pictures.Path(), 5);
+    Add(items);
+    const fs::path folder = m_out / "pages";
+    fs::create_directory(folder);
+    TFolderRemovingSource source(items[2].path, folder);
+    m_window->ConversionRunner().SetFrameSource(&source);
+
+    QStringList boxes;
+    TModalWatch<QMessageBox> errorWatch(
+        [&](QMessageBox* box)
+        {
+            boxes << box->windowTitle() + "|" + box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            box->accept();
+        });
+    TModalWatch<ui::TFrmEndMsg> noFinish([](ui::TFrmEndMsg* dialog) { dialog->reject(); }, false);
+    ConvertToFolder(Text(folder));
+    EXPECT_TRUE(WaitFor([&] { return errorWatch.Seen(); }));
+    EXPECT_EQ(boxes,
+              QStringList{m_window->Message("MS_Error") + "|" + m_window->Message("MS_Tip5")});
+    EXPECT_FALSE(noFinish.Seen());
+    EXPECT_FALSE(m_window->IsConverting());
+    EXPECT_FALSE(m_window->PanelState->isVisible());
+    EXPECT_TRUE(m_window->BtnConvert->isEnabled());
+    m_window->ConversionRunner().SetFrameSource(nullptr);
+}
+
+// Closing the window while a document is being made stops the job after its current picture:
+// the old document of that name is left byte for byte, no partial file is left, and no dialog
+// comes up after the window has gone.
+TEST_F(TConvertWindow, ClosingDuringTheJobLeavesTheOldDocument)
+{
+    const auto items = MakePictures(m_pictures.Path(), 12);
+    Add(items);
+    const fs::path target = m_out / "book.pdf";
+    testsupport::WriteFileText(target, "%PDF-1.4 the old document\n");
+    TSlowSource slow(std::chrono::milliseconds(80));
+    m_window->ConversionRunner().SetFrameSource(&slow);
+
+    TModalWatch<QFileDialog> saveWatch(
+        [&](QFileDialog* dialog)
+        {
+            // Replacing an existing file is asked first.
+            TModalWatch<QMessageBox> replaceWatch([](QMessageBox* box)
+                                                  { box->button(QMessageBox::Yes)->click(); });
+            dialog->selectFile(Text(target));
+            static_cast<QDialog*>(dialog)->accept();
+            EXPECT_TRUE(replaceWatch.Seen());
+        });
+    m_window->PM_DoS->trigger();
+    ASSERT_TRUE(saveWatch.Seen());
+    EXPECT_TRUE(m_window->IsConverting());
+    EXPECT_TRUE(m_window->PanelState->isVisible());
+    EXPECT_EQ(m_window->LabelWait->text(), m_window->Message("MS_Processing"));
+    EXPECT_EQ(m_window->RzProgressBar1->Total(), 12);
+    ASSERT_TRUE(WaitFor([&] { return m_window->RzProgressBar1->Done() >= 2; }));
+
+    TModalWatch<QDialog> noDialog([](QDialog* dialog) { dialog->reject(); }, false, 300);
+    m_window->close();
+    EXPECT_FALSE(m_window->IsConverting());
+    EXPECT_EQ(testsupport::ReadFileText(target), "%PDF-1.4 the old document\n");
+    EXPECT_EQ(FolderNames(m_out.Path()), std::vector<fs::path>{"book.pdf"});
+    QTest::qWait(300);
+    EXPECT_FALSE(noDialog.Seen());
+    m_window.reset();
 }
 
 } // namespace
