@@ -346,6 +346,30 @@ TEST_F(CliFaultTest, TargetsThatMustNotBeReplaced)
     EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
 }
 
+// A target reached through a symbolic link is written through it: the link stays and the file
+// it points at gets the new document with its permission bits.
+TEST_F(CliFaultTest, TargetReachedThroughALinkIsWrittenThrough)
+{
+    const std::vector<std::string> photos = MakePhotos(1, 40, 30);
+    fs::create_directory(m_root / "real");
+    const fs::path real = m_root / "real" / "doc.pdf";
+    testsupport::WriteFileBytes(real, kOldTarget);
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::remove(Target());
+    fs::create_symlink(real, Target());
+    TCliChild child(Args({"-o", Target().string()}, photos), Setup());
+    ASSERT_EQ(child.Wait(), 0) << child.Output();
+    EXPECT_TRUE(fs::is_symlink(Target()));
+    EXPECT_TRUE(testsupport::QpdfCheck(real));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(EntriesIn(m_root / "real"), std::set<std::string>{"doc.pdf"});
+    EXPECT_EQ(EntriesIn(Out()), std::set<std::string>{"doc.pdf"});
+}
+
 // Four conversions into one target at once: each puts a complete document in place with one
 // rename, so the target ends as exactly one of the four documents and nothing else is left.
 TEST_F(CliFaultTest, FourConversionsIntoOneTargetLeaveOneCompleteDocument)
