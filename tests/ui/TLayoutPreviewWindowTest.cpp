@@ -7,6 +7,7 @@
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TFormShadow.h"
 #include "ui/kit/TSpinEdit.h"
 
 #include "support/TestPictures.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -362,6 +364,40 @@ TEST_F(LayoutPreviewWindow, ControlsAndClosing)
     window->BtnOk->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(LayoutPreviewWindow, TitleBandMovesTheWindowWithAnyButton)
+{
+    // Without a window manager to ask (offscreen), the window follows the mouse itself.
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+    {
+        TFrmPreviewPDF window;
+        window.move(100, 100);
+        window.show();
+        const QPoint start = window.pos();
+        const auto send = [&window](QEvent::Type type, QPoint global, Qt::MouseButton which,
+                                    Qt::MouseButtons held)
+        {
+            QMouseEvent event(type, QPointF(global - window.pos()), QPointF(global), which, held,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(window.LabelMove, &event);
+        };
+        send(QEvent::MouseButtonPress, start + QPoint(50, 10), button, button);
+        send(QEvent::MouseMove, start + QPoint(80, 50), Qt::NoButton, button);
+        send(QEvent::MouseButtonRelease, start + QPoint(80, 50), button, Qt::NoButton);
+        EXPECT_EQ(window.pos(), start + QPoint(30, 40)) << button;
+        // Once the button is up, the mouse moves alone.
+        send(QEvent::MouseMove, start + QPoint(200, 200), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(window.pos(), start + QPoint(30, 40)) << button;
+    }
+}
+
+TEST_F(LayoutPreviewWindow, ShadowInTheWindowsColour)
+{
+    TFrmPreviewPDF window;
+    ASSERT_NE(window.Shadow(), nullptr);
+    EXPECT_EQ(window.Shadow()->ShadowColor(), QColor(0x4A, 0x79, 0xA1));
+    EXPECT_EQ(window.Shadow()->AttachedForm(), &window);
 }
 
 TEST_F(LayoutPreviewWindow, ClosesWithItsOwner)
