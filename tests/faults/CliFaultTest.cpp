@@ -283,6 +283,9 @@ TEST_F(CliFaultTest, OpenFilesDoNotGrowWithThePictures)
 // instead of passing with empty pages.
 TEST_F(CliFaultTest, NoDescriptorsLeftFailsTheJobInsteadOfEmptyingPages)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own under so tight a limit";
+#endif
     const std::vector<std::string> photos = MakePhotos(4, 64, 48);
     for (const rlim_t limit : {4, 5, 6})
     {
