@@ -59,11 +59,11 @@ void WriteWithMagick(const fs::path& path, const char* coder,
             throw std::runtime_error("GraphicsMagick cannot make a picture");
         AppendImageToList(&list, image);
     }
+    list = GetFirstImageInList(list); // appending leaves it at the last
     ImageInfo* info = CloneImageInfo(nullptr);
-    std::snprintf(list->filename, sizeof list->filename, "%s:%s", coder, path.c_str());
-    std::snprintf(info->filename, sizeof info->filename, "%s:%s", coder, path.c_str());
     info->adjoin = MagickTrue;
-    if (!WriteImage(info, list))
+    const std::string target = std::string(coder) + ":" + path.string();
+    if (!WriteImages(info, list, target.c_str(), &exception))
         throw std::runtime_error(std::string("GraphicsMagick cannot write ") + coder);
     DestroyImageInfo(info);
     DestroyImageList(list);
