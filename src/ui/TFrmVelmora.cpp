@@ -4,6 +4,7 @@
 #include "settings/TLanguageLook.h"
 #include "settings/TStoredSettings.h"
 #include "settings/TUpdater.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
@@ -369,6 +370,11 @@ void TFrmVelmora::PlaceControls()
         {
             control->move(place.left, place.top);
             control->adjustSize();
+        }
+        if (place.rightEdge > 0)
+        {
+            control->setProperty("RightEdge", place.rightEdge);
+            AutoSizeLabel(control);
         }
         m_anchors->Set(control, place.anchors);
     }

@@ -2,41 +2,126 @@
 #include "ui/TFrmVelmora.h"
 
 #include "settings/TLanguageLook.h"
+#include "settings/TStatusLine.h"
 #include "settings/TUpdater.h"
+#include "ui/TLanguageApplier.h"
+#include "ui/TWindowEdition.h"
+#include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TFonts.h"
 #include "ui/kit/TImageList.h"
+#include "ui/kit/TProgressBar.h"
 
 #include <QAction>
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QToolButton>
+
+#include <initializer_list>
 
 namespace ui
 {
 
 void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
 {
+    // 1. The language and its file.
     m_language = language;
-    m_messages.LoadMessages(settings::TLanguageIndex::LanguageFilePath(m_programFolder, language));
-    ShowLanguageFlag(flagIndex);
+    const std::filesystem::path file = LanguageFileOf(m_programFolder, language);
+
     {
-        const QSignalBlocker blocker(ComboBoxSize);
+        // Replacing and reselecting list entries is not a choice of the user: the handlers stay
+        // quiet until the lists are whole again.
+        const QSignalBlocker blockPos(ComboBoxPos);
+        const QSignalBlocker blockSize(ComboBoxSize);
+        const QSignalBlocker blockMerge(ComboBoxMerge);
+        const QSignalBlocker blockCop(ComboBoxCop);
+
+        // 2. The selections a new list of entries would lose.
+        const int position = ComboBoxPos->currentIndex();
+        const int paper = ComboBoxSize->currentIndex();
+        const int merge = ComboBoxMerge->currentIndex();
+        const int compression = ComboBoxCop->currentIndex();
+
+        // 3. and 4. The messages, then the window's texts.
+        m_messages.LoadMessages(file);
+        ApplyFormLanguage(this, "FrmVelmora", file);
+
+        // 5. The flag.
+        ShowLanguageFlag(flagIndex);
+
+        // 6. The two special paper choices follow the messages, whatever the section said.
         const int count = ComboBoxSize->count();
         if (count >= 2)
         {
             ComboBoxSize->setItemText(count - 1, Message("MS_Custom"));
             ComboBoxSize->setItemText(count - 2, Message("MS_FirstPic"));
         }
+
+        // 7. and 8. The selections again.
+        ComboBoxPos->setCurrentIndex(position);
+        ComboBoxSize->setCurrentIndex(paper);
+        ComboBoxCop->setCurrentIndex(compression);
+        if (ComboBoxMerge->count() == 0)
+            ComboBoxMerge->addItem(QStringLiteral("None"));
+        ComboBoxMerge->setCurrentIndex(merge >= 0 && merge < ComboBoxMerge->count() ? merge : 0);
     }
+
+    // 9. The language's look: fonts, title, section labels, skin.
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, Edition());
+    const std::string& fontName = look.windowFont.name;
+    const QFont windowFont = kit::FontWithCellHeight(fontName, look.windowFont.size);
+    setFont(windowFont);
     const QString title = QString::fromStdString(look.applicationTitle);
     QGuiApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
+    const auto fontOf = [&](const QWidget* widget, int cellHeight)
+    {
+        QFont font = widget->font();
+        kit::SetDesignFamily(font, fontName);
+        font.setPixelSize(kit::PixelSizeForCellHeight(fontName, cellHeight));
+        return font;
+    };
+    // 10. The labels and buttons with fonts of their own.
+    for (QLabel* label : {LabelWait, LabelImage, LabelPDF, LabelInfo, LabelLanguage})
+    {
+        QFont font = fontOf(label, look.windowFont.size);
+        font.setBold((label == LabelImage || label == LabelPDF) && look.boldSectionLabels);
+        label->setFont(font);
+    }
+    LabelVer->setFont(fontOf(LabelVer, look.versionLabelFont.size));
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{BtnOpenFiles, BtnOpenFolder, BtnConvert, BtnHelp})
+        button->setFont(fontOf(button, look.bigButtonFont.size));
     PaintSkinOfLanguage();
+    for (QLabel* label : findChildren<QLabel*>())
+        AutoSizeLabel(label);
+
+    // 11. Labels centred on the controls they name.
+    const auto centre = [](QWidget* label, const QWidget* partner)
+    { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
+    centre(LabelTitle, EditTitle);
+    centre(LabelAuthor, EditAuthor);
+    centre(LabelSubject, EditSubject);
+    centre(Labelkeyword, EditKeywords);
+    centre(LabelImage, BtnAscend);
+    centre(LabelLanguage, ImageLanguage);
+    LabelPDF->move(LabelPDF->x(), LabelImage->y());
+    LabelWait->move(LabelWait->x(), RzProgressBar1->y() - LabelWait->height() - 4);
+
+    // 12. The dialogs' titles.
+    OpenImageEnDialog1->SetTitle(Message("MS_SelImage"));
+    SaveDialog1->SetTitle(Message("MS_SaveAs"));
+
+    // 13. The sort buttons after the label, which may have grown.
+    BtnAscend->move(LabelImage->x() + LabelImage->width() + 13, BtnAscend->y());
+    BtnDescend->move(BtnAscend->x() + 26, BtnDescend->y());
 }
 
 void TFrmVelmora::BuildLanguageMenu()
@@ -115,10 +200,8 @@ void TFrmVelmora::LabelLanguageClick()
 
 void TFrmVelmora::RefreshStatusLine()
 {
-    const int count = PictureCount();
-    QString text = Message("MS_Total").replace(QStringLiteral("%1"), QString::number(count));
-    text += QLatin1Char(' ') + Message(count > 0 ? "MS_Tip2" : "MS_Tip1");
-    LabelInfo->setText(text);
+    LabelInfo->setText(QString::fromStdString(settings::StatusLineText(
+        m_messages, PictureCount(), m_windowEdition.singularFileInStatus)));
     LabelInfo->adjustSize();
 }
 

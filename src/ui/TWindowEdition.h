@@ -18,6 +18,9 @@ struct TControlPlace
     int width;
     int height;
     unsigned anchors;
+    // For a label that keeps its right edge when its text changes (it ends just before the
+    // control it names): that edge; 0 for a label that grows to the right.
+    int rightEdge = 0;
 };
 
 // What one build of the desktop program draws differently in the main window: its size, the
