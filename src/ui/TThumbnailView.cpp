@@ -668,6 +668,10 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
         if (modifiers & Qt::AltModifier)
             emit SelectAllKeyPressed();
         return; // Ctrl+A selects nothing
+    case Qt::Key_V:
+        if (!event->isAutoRepeat())
+            m_ctrlVDown = (modifiers & Qt::ControlModifier) != 0;
+        break;
     case Qt::Key_Escape:
         if (m_dragging)
         {
@@ -693,12 +697,18 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
 
 void TThumbnailView::keyReleaseEvent(QKeyEvent* event)
 {
-    // X11 repeats a held key as release and press pairs: only a real release pastes.
-    if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier) &&
-        !event->isAutoRepeat())
+    // Ctrl+V pastes when V comes up. Ctrl counts as held when it was down as V went down, as
+    // many people let go of Ctrl first. X11 repeats a held key as release and press pairs:
+    // only the real release pastes.
+    if (event->key() == Qt::Key_V && !event->isAutoRepeat())
     {
-        emit PasteKeyReleased();
-        return;
+        const bool withCtrl = (event->modifiers() & Qt::ControlModifier) || m_ctrlVDown;
+        m_ctrlVDown = false;
+        if (withCtrl)
+        {
+            emit PasteKeyReleased();
+            return;
+        }
     }
     QAbstractScrollArea::keyReleaseEvent(event);
 }

@@ -161,7 +161,8 @@ private:
     bool m_dragArmed = false;
     bool m_dragging = false;
     QPoint m_pressPoint;
-    long m_dropIndex = -1; // insertion index shown while dragging; -1 when refused
+    long m_dropIndex = -1;    // insertion index shown while dragging; -1 when refused
+    bool m_ctrlVDown = false; // V went down with Ctrl held
 };
 
 } // namespace ui

@@ -255,6 +255,14 @@ TEST(TThumbnailView, KeysReportAndCtrlASelectsNothing)
     EXPECT_EQ(pasted.count(), 0);
     QTest::keyRelease(view.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(pasted.count(), 1);
+
+    // Ctrl let go before V still pastes; V alone does not.
+    QTest::keyPress(view.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyRelease(view.get(), Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(view.get(), Qt::Key_V, Qt::NoModifier);
+    EXPECT_EQ(pasted.count(), 2);
+    QTest::keyClick(view.get(), Qt::Key_V);
+    EXPECT_EQ(pasted.count(), 2);
 }
 
 TEST(TThumbnailView, ArrowKeysMoveTheCurrentItemAndShiftExtends)
