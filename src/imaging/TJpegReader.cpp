@@ -2,6 +2,7 @@
 
 #include "imaging/TExifBlock.h"
 #include "imaging/TExifOrientation.h"
+#include "imaging/TInkToLight.h"
 #include "imaging/TLongTailFile.h"
 #include "imaging/TRegularFile.h"
 
@@ -301,10 +302,7 @@ void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, unsigned width, b
             y = 255 - y;
             k = 255 - k;
         }
-        // Here each value is the share of light let through (255 = no ink).
-        bgr[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
-        bgr[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
-        bgr[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+        TInkToLight::ToBgr(c, m, y, k, bgr);
     }
 }
 

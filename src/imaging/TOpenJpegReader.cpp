@@ -1,5 +1,6 @@
 #include "imaging/TOpenJpegReader.h"
 
+#include "imaging/TInkToLight.h"
 #include "imaging/TLongTailFile.h"
 
 #include <algorithm>
@@ -310,10 +311,10 @@ void ToBitmap(TDecoder& decoder, TIEBitmap& bitmap)
                 r = g = b = planes[0].At(x, y);
             else if (cmyk)
             {
-                const int k = 255 - planes[3].At(x, y);
-                r = static_cast<std::uint8_t>((255 - planes[0].At(x, y)) * k / 255);
-                g = static_cast<std::uint8_t>((255 - planes[1].At(x, y)) * k / 255);
-                b = static_cast<std::uint8_t>((255 - planes[2].At(x, y)) * k / 255);
+                const unsigned k = 255u - planes[3].At(x, y);
+                r = TInkToLight::Channel(255u - planes[0].At(x, y), k);
+                g = TInkToLight::Channel(255u - planes[1].At(x, y), k);
+                b = TInkToLight::Channel(255u - planes[2].At(x, y), k);
             }
             else if (ycc)
             {

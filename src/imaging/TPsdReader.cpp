@@ -1,5 +1,6 @@
 #include "imaging/TPsdReader.h"
 
+#include "imaging/TInkToLight.h"
 #include "imaging/TLongTailFile.h"
 
 #include <algorithm>
@@ -307,9 +308,9 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
             {
                 // Stored inverted: 255 is no ink.
                 const unsigned k = sample(3, x, y);
-                r = static_cast<std::uint8_t>(sample(0, x, y) * k / 255);
-                g = static_cast<std::uint8_t>(sample(1, x, y) * k / 255);
-                b = static_cast<std::uint8_t>(sample(2, x, y) * k / 255);
+                r = TInkToLight::Channel(sample(0, x, y), k);
+                g = TInkToLight::Channel(sample(1, x, y), k);
+                b = TInkToLight::Channel(sample(2, x, y), k);
             }
             else
                 r = g = b = sample(0, x, y);
