@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -227,6 +228,62 @@ TEST_F(CliFaultTest, KilledAtAnyMomentLeavesTheOldDocumentOrTheNewOne)
         EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
     }
     EXPECT_GT(killed, 0) << "every run ended before the kill";
+}
+
+// The write position of the child's unnamed staged document in folder (0 while none is being
+// written): the system lists such a file as "<folder>/#<inode> (deleted)".
+std::uint64_t StagedWritePosition(pid_t pid, const fs::path& folder)
+{
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string prefix = folder.string() + "/#";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fds, ec))
+    {
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (ec || target.string().rfind(prefix, 0) != 0)
+            continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                           entry.path().filename().string());
+        std::string key;
+        std::uint64_t position = 0;
+        if (info >> key >> position && key == "pos:" && position > 0)
+            return position;
+    }
+    return 0;
+}
+
+// Killed while the document is being written out: the old document stays and the part that
+// was written vanishes with the process.
+TEST_F(CliFaultTest, KilledWhileSavingLeavesTheOldDocument)
+{
+    // Uncompressed pictures at full resolution make a save of several megabytes.
+    const std::vector<std::string> photos = MakePhotos(10, 800, 600);
+    bool killedWhileSaving = false;
+    for (int attempt = 0; attempt < 5 && !killedWhileSaving; ++attempt)
+    {
+        TCliChild child(
+            Args({"--compression", "none", "--resolution", "100", "-o", Target().string()}, photos),
+            Setup());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (StagedWritePosition(child.Pid(), Out()) == 0 &&
+               std::chrono::steady_clock::now() < deadline && ::kill(child.Pid(), 0) == 0)
+            std::this_thread::yield();
+        ::kill(child.Pid(), SIGKILL);
+        const int code = child.Wait();
+        if (code == 128 + SIGKILL && ReadFileBytes(Target()) == kOldTarget)
+        {
+            killedWhileSaving = true;
+            ExpectNothingLost(child.Output());
+        }
+        else if (ReadFileBytes(Target()) != kOldTarget)
+        {
+            // The save ended before the kill: a complete document.
+            EXPECT_TRUE(testsupport::QpdfCheck(Target()));
+            testsupport::WriteFileBytes(Target(), kOldTarget);
+        }
+    }
+    if (!killedWhileSaving)
+        GTEST_SKIP() << "every save ended before the kill could reach it";
 }
 
 // A file-size limit makes a write fail part way (the spool or the document): the job fails
