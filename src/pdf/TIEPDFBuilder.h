@@ -134,10 +134,11 @@ public:
     // Writes the whole document to a sink that is at position 0. A builder is saved once;
     // a second save throws std::logic_error. Throws EPdfError when writing fails.
     void SaveToStream(IByteSink& sink, const TDocumentInfo& info);
-    // Writes the document to a file: it is written beside the target under a temporary name
-    // and renamed over the target only when complete, so a failed save leaves no partial file.
-    // Throws EPdfError naming the full path and the system's reason when the file cannot be
-    // created or written.
+    // Writes the document to a file as platform::TFileReplacement does: staged beside the
+    // target (without a name where the file system allows it) and put in its place only when
+    // complete, so a failed or killed save leaves no partial file; a symbolic link there is
+    // written through, a folder, FIFO or device there is refused. Throws EPdfError naming the
+    // full path and the system's reason when the file cannot be created or written.
     void SaveToFile(const std::filesystem::path& fileName, const TDocumentInfo& info);
 
     // ---- hooks for the image code ----
