@@ -50,13 +50,17 @@ QFont FontOf(const settings::TFontSpec& spec)
     return kit::FontWithCellHeight(spec.name, spec.size);
 }
 
-// The picture turned and resampled to its box, as 24-bit colour on white.
+// The picture turned and resampled to its box, as 24-bit colour on white. The turn is made
+// after the resample, on the small picture: a quarter turn only exchanges the axes that the
+// separable filter works along, so the result is the same picture at a fraction of the work.
 QImage PictureInBox(const imaging::TIEBitmap& picture, int rotation, int width, int height)
 {
+    const int turn = ((rotation % 360) + 360) % 360;
+    const bool quarterTurn = turn == 90 || turn == 270;
     imaging::TIEBitmap bitmap = picture;
-    if (rotation % 360 != 0)
-        bitmap.Rotate(rotation);
-    bitmap.Resample(width, height);
+    bitmap.Resample(quarterTurn ? height : width, quarterTurn ? width : height);
+    if (turn != 0)
+        bitmap.Rotate(turn);
     bitmap.FlattenAlphaOntoWhite();
     bitmap.ConvertToRgb24();
     // Rows are stored blue, green, red and tightly packed.
