@@ -22,16 +22,17 @@ wait_for() {
     return 1
 }
 
-# Makes a fresh program folder in the session's scratch folder: the executable (a copy, since
-# the program finds its folder through the real path of its executable) with Languages/, art/
-# and help/ beside it. Prints the folder. Settings of the user go to a private folder too.
+# Makes a fresh program folder in the session's scratch folder: the executable (a hard link
+# where the file system allows one, else a copy: a symbolic link would not do, since the program
+# finds its folder through the real path of its executable) with Languages/, art/ and help/
+# beside it. Prints the folder.
 make_program_folder() {
     local program="$1"
     local folder="$XRIG_DIR/program-$RANDOM"
     local bin
     bin="$(dirname "$program")"
     mkdir -p "$folder"
-    cp "$program" "$folder/"
+    ln "$program" "$folder/" 2>/dev/null || cp "$program" "$folder/"
     for data in Languages art help; do
         if [[ -d $bin/$data ]]; then cp -r "$bin/$data" "$folder/"; fi
     done
