@@ -233,15 +233,6 @@ void TFrmPreview::FormCreate()
         move(screen->geometry().center() - rect().center());
 }
 
-void TFrmPreview::ApplyCaptionLook(bool chinese)
-{
-    QFont captionFont = font();
-    captionFont.setBold(!chinese);
-    LabelCaption->setFont(captionFont);
-    LabelCaption->adjustSize();
-    LabelCaption->move(LabelCaption->x(), (32 - LabelCaption->height()) / 2);
-}
-
 void TFrmPreview::BtnSysCloseClick()
 {
     close();

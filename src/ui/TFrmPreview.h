@@ -79,9 +79,6 @@ public:
 
     void FormCreate();
     void BtnSysCloseClick();
-    // The caption's look once a language is applied: the window font's family and size (bold,
-    // regular for Chinese), centred in the 32-pixel title band.
-    void ApplyCaptionLook(bool chinese);
 
     QLabel* ImageBk = nullptr;
     QLabel* LabelCaption = nullptr;

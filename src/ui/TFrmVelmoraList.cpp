@@ -7,6 +7,7 @@
 #include "ui/TFileUris.h"
 #include "ui/TFrameCounter.h"
 #include "ui/TFrmPreview.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/TOpenPicturesDialog.h"
 #include "ui/TPickFolder.h"
 #include "ui/TThumbnailView.h"
@@ -379,7 +380,14 @@ void TFrmVelmora::ShowPicturePreview()
         ImageEnMView->List().GetItemSource(static_cast<std::size_t>(current));
     ImageEnMView->DisarmDrag(); // the modal window takes the mouse
     const QPixmap face = ImageFaceFrm->pixmap();
-    ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face.toImage(), {}, this);
+    const auto applyLanguage = [this](QWidget& window)
+    {
+        ApplyWindowLanguage(&window, "FrmPreview",
+                            LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
+                            Edition());
+    };
+    ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face.toImage(),
+                           applyLanguage, this);
 }
 
 void TFrmVelmora::PM_ProClick()

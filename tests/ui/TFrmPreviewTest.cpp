@@ -5,6 +5,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "ui/TFrmPreview.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/kit/TFormShadow.h"
 
 #include <QLabel>
@@ -90,15 +91,28 @@ TEST(TFrmPreview, LargePictureIsShrunkToFitAndZoomsAroundTheMouse)
     EXPECT_NEAR(after.y(), before.y(), 2.0);
 }
 
-TEST(TFrmPreview, CaptionCentredInTheTitleBand)
+// Every line of the window's section in each shipped language reaches a control, and the
+// English prefixes make the lines.
+TEST(TFrmPreview, ShippedLanguagesReachTheWindow)
 {
+    const fs::path folder = fs::path(VELMORA_SOURCE_DIR) / "resources/Languages";
+    for (const char* language : {"English", "Chinese", "French", "German"})
+    {
+        TFrmPreview preview;
+        const fs::path file = folder / (std::string(language) + ".isl");
+        EXPECT_TRUE(ui::UnreachedLanguageKeys(&preview, "FrmPreview", file).empty()) << language;
+    }
+    TTempDir dir;
+    const fs::path picture = dir / "photo.png";
+    testsupport::WriteSolidPng(picture, 1024, 768, {10, 20, 30});
     TFrmPreview preview;
     preview.LabelCaption->setText(QStringLiteral("Preview"));
-    preview.ApplyCaptionLook(/*chinese=*/false);
-    EXPECT_TRUE(preview.LabelCaption->font().bold());
+    ui::ApplyWindowLanguage(&preview, "FrmPreview", folder / "English.isl", "English");
+    preview.Load(picture, 0);
+    preview.WaitUntilLoaded();
+    EXPECT_EQ(preview.LabelSize1->text(), QStringLiteral("Size: 1024x768"));
+    EXPECT_EQ(preview.LabelIndex1->text(), QStringLiteral("Image index: 0"));
     EXPECT_EQ(preview.LabelCaption->y(), (32 - preview.LabelCaption->height()) / 2);
-    preview.ApplyCaptionLook(/*chinese=*/true);
-    EXPECT_FALSE(preview.LabelCaption->font().bold());
 }
 
 } // namespace
