@@ -130,6 +130,11 @@ void TFileReplacement::UseNamedStagingOnly(bool namedOnly)
     g_namedStagingOnly = namedOnly;
 }
 
+bool TFileReplacement::NamedStagingOnly()
+{
+    return g_namedStagingOnly;
+}
+
 fs::path ResolveWriteTarget(const fs::path& path)
 {
     fs::path current = path;

@@ -72,8 +72,10 @@ public:
     // any other failure.
     bool CommitIfFree(const std::filesystem::path& name);
 
-    // For tests: stage every file under a name, as on file systems that refuse unnamed files.
+    // For tests: stage every file (and every TTempFile) under a name, as on file systems that
+    // refuse unnamed files.
     static void UseNamedStagingOnly(bool namedOnly);
+    static bool NamedStagingOnly();
 
 private:
     struct TTargetCheck

@@ -1,5 +1,7 @@
 #include "platform/TTempFile.h"
 
+#include "platform/TFileReplacement.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -76,10 +78,13 @@ void TTempFile::Create(const std::string& folder)
     m_name = prefix + "~ietemp-" + NameNumberText(DrawNameNumber()) + ".tmp";
     // Unnamed from the start where the file system allows it: not even a kill between
     // creating and removing the name can leave it behind.
-    m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    m_fd = TFileReplacement::NamedStagingOnly() ? -1
+                                                : ::open(folder.empty() ? "." : folder.c_str(),
+                                                         O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (m_fd >= 0)
         return;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    if (!TFileReplacement::NamedStagingOnly() && errno != EOPNOTSUPP && errno != EISDIR &&
+        errno != EINVAL)
         throw ETempFileError(m_name, "Unable to create " + m_name + ": " + std::strerror(errno),
                              errno);
     for (int draw = 0; draw < kMaxDraws; ++draw)

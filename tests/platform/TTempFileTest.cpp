@@ -1,4 +1,6 @@
 #include "platform/TTempFile.h"
+
+#include "platform/TFileReplacement.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -23,23 +25,37 @@ bool IsEmptyFolder(const std::filesystem::path& folder)
     return std::filesystem::is_empty(folder);
 }
 
+// Made without a name, or (where the file system refuses that) under its name and removed at
+// once: either way it is never seen in the folder.
 TEST(TTempFile, NamedByThePatternAndGoneFromTheFolderAtOnce)
 {
-    testsupport::TTempDir dir;
-    TTempFile file(dir.Path().string());
-    const std::regex pattern(
-        std::regex_replace(dir.Path().string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-        "/~ietemp-[0-9A-F]{8}\\.tmp");
-    EXPECT_TRUE(std::regex_match(file.Name(), pattern)) << file.Name();
-    EXPECT_TRUE(IsEmptyFolder(dir.Path()));
-    EXPECT_FALSE(std::filesystem::exists(file.Name()));
-
-    struct stat info
+    for (const bool namedOnly : {false, true})
     {
-    };
-    ASSERT_EQ(::fstat(file.Handle(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(info.st_nlink, 0u);
+        SCOPED_TRACE(namedOnly ? "created under its name" : "created without a name");
+        platform::TFileReplacement::UseNamedStagingOnly(namedOnly);
+        testsupport::TTempDir dir;
+        TTempFile file(dir.Path().string());
+        platform::TFileReplacement::UseNamedStagingOnly(false);
+        const std::regex pattern(std::regex_replace(dir.Path().string(),
+                                                    std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                                    R"(\$&)") +
+                                 "/~ietemp-[0-9A-F]{8}\\.tmp");
+        EXPECT_TRUE(std::regex_match(file.Name(), pattern)) << file.Name();
+        EXPECT_TRUE(IsEmptyFolder(dir.Path()));
+        EXPECT_FALSE(std::filesystem::exists(file.Name()));
+
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::fstat(file.Handle(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 0u);
+        const char data[] = "spooled";
+        file.Write(data, sizeof data);
+        char back[sizeof data] = {};
+        EXPECT_EQ(file.ReadAt(0, back, sizeof back), sizeof back);
+        EXPECT_STREQ(back, data);
+    }
 }
 
 TEST(TTempFile, KeepsWhatIsWrittenUntilClosed)
