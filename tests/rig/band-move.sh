@@ -22,7 +22,9 @@ dy=90
 xdotool mousemove "$sx" "$sy"
 sleep 0.2
 xdotool mousedown "$button"
-sleep 0.2
+# Give the press time to reach the program and, for a move by the window manager, the window
+# manager time to take the pointer: a move that starts late would miss the first steps.
+sleep 1
 for step in 1 2 3 4 5; do
     xdotool mousemove $((sx + dx * step / 5)) $((sy + dy * step / 5))
     sleep 0.05
