@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,10 +37,9 @@ public:
             for (int i = 0; i < threads; ++i)
                 m_workers.emplace_back([this] { Work(); });
         }
-        catch (...)
+        catch (const std::system_error&)
         {
-            Shutdown();
-            throw;
+            // The system gives no more threads: the ones made do the work (none: Take does).
         }
     }
 
