@@ -21,24 +21,9 @@ public:
                                    const imaging::TReadRequest& request,
                                    imaging::TIEBitmap& bitmap) const override
     {
-        if (request.frame < 0)
-            throw imaging::EImageError(path, "There is no picture with a negative number.");
-        // The reader itself, so that a reduced decode is not shrunk a second time: the
-        // engine makes the one resample.
-        try
-        {
-            const imaging::TReadResult result =
-                imaging::TFormatRegistry::Default().ReaderFor(path).ReadFrame(path, request,
-                                                                              bitmap);
-            if (bitmap.IsEmpty())
-                throw imaging::EImageError(path, "The file holds no picture.");
-            return result;
-        }
-        catch (...)
-        {
-            bitmap.FreeImage();
-            throw;
-        }
+        // The frame as its reader delivers it, so that a reduced decode is not shrunk a
+        // second time: the engine makes the one resample.
+        return imaging::TFormatRegistry::Default().ReadFrame(path, request, bitmap);
     }
 };
 

@@ -185,8 +185,8 @@ std::optional<TReadResult> TFormatRegistry::ProbeSize(const std::filesystem::pat
     }
 }
 
-TReadResult TFormatRegistry::Read(const std::filesystem::path& path, const TReadRequest& request,
-                                  TIEBitmap& bitmap) const
+TReadResult TFormatRegistry::ReadFrame(const std::filesystem::path& path,
+                                       const TReadRequest& request, TIEBitmap& bitmap) const
 {
     if (request.frame < 0)
         throw EImageError(path, "There is no picture with a negative number.");
@@ -207,7 +207,7 @@ TReadResult TFormatRegistry::Read(const std::filesystem::path& path, const TRead
 TReadResult TFormatRegistry::ReadPicture(const std::filesystem::path& path, int frame,
                                          TIEBitmap& bitmap) const
 {
-    return Read(path, TReadRequest{frame, 0, 0}, bitmap);
+    return ReadFrame(path, TReadRequest{frame, 0, 0}, bitmap);
 }
 
 TReadResult TFormatRegistry::ReadPictureReduced(const std::filesystem::path& path, int frame,
@@ -219,7 +219,7 @@ TReadResult TFormatRegistry::ReadPictureReduced(const std::filesystem::path& pat
     TReadRequest request{frame, maxWidth, maxHeight};
     request.mayUseEmbeddedThumbnail =
         maxWidth <= kMaxEmbeddedThumbnailBox && maxHeight <= kMaxEmbeddedThumbnailBox;
-    const TReadResult result = Read(path, request, bitmap);
+    const TReadResult result = ReadFrame(path, request, bitmap);
     // Readers without a reduced decode deliver the full picture: shrink it to the fitted size
     // of the full picture (a reader that decoded smaller is brought to the same size).
     if (result.fullWidth > 0 && result.fullHeight > 0)

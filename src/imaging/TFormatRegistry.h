@@ -81,12 +81,16 @@ public:
     TReadResult ReadPictureReduced(const std::filesystem::path& path, int frame, int maxWidth,
                                    int maxHeight, TIEBitmap& bitmap) const;
 
+    // One frame as the reader that recognises the file delivers it for the request: a reader
+    // with a reduced decode may give a picture smaller than full size but never smaller than
+    // the request's box needs; nothing is resampled here. The bitmap is left empty on failure.
+    // Throws EImageError (also for a negative frame and a file that gives no picture).
+    TReadResult ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
+                          TIEBitmap& bitmap) const;
+
     const std::vector<std::unique_ptr<IPictureReader>>& Readers() const { return m_readers; }
 
 private:
-    TReadResult Read(const std::filesystem::path& path, const TReadRequest& request,
-                     TIEBitmap& bitmap) const;
-
     std::vector<std::unique_ptr<IPictureReader>> m_readers;
     std::vector<int> m_registeredIds;
 };
