@@ -4,6 +4,8 @@
 
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "ui/TDesktopServices.h"
+#include "ui/TFakeFileManager.h"
 #include "ui/TFileUris.h"
 #include "ui/TFrmPreview.h"
 #include "ui/TFrmVelmora.h"
@@ -467,6 +469,43 @@ TEST_F(TPictureListWindow, OpenFilterListsTheReadableFormats)
     const QString all = filter.section(QLatin1Char('|'), 1, 1);
     EXPECT_TRUE(all.endsWith(QStringLiteral(";")));
     EXPECT_TRUE(all.contains(QStringLiteral("*.jpg;")));
+}
+
+// ---- properties ----
+
+TEST_F(TPictureListWindow, PropertiesAskTheFileManagerOrShowTheFileInformation)
+{
+    testsupport::TFileManagerService* service = testsupport::SharedFileManagerService();
+    if (!service)
+        GTEST_SKIP() << "no private session bus with the fake file manager";
+    Add({Picture("a.png"), Picture("b b.png", 30, 20)});
+    service->Fake().ClearCalls();
+    View().SelectOnly(1);
+    m_window->PM_ProClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->Fake().Calls().empty(); }, 5000));
+    const auto calls = service->Fake().Calls();
+    EXPECT_EQ(calls[0].method, QStringLiteral("ShowItemProperties"));
+    EXPECT_EQ(calls[0].uris,
+              QStringList{ui::TDesktopServices::FileUriFromPath(m_pictures / "b b.png")});
+
+    // No file manager on the bus: the window tells what it knows itself.
+    service->Unregister();
+    QString text;
+    {
+        TModalWatch<QMessageBox> watch(
+            [&](QMessageBox* box)
+            {
+                text = box->text();
+                box->accept();
+            });
+        m_window->PM_ProClick();
+    }
+    service->Register();
+    EXPECT_TRUE(text.contains(QStringLiteral("Name: b b.png"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Folder: " + QString::fromStdString(m_pictures.Path().string())));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pixels: 30 x 20")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Frames: 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" bytes")));
 }
 
 } // namespace
