@@ -1,7 +1,6 @@
 #include "ui/TFrmPreviewPDF.h"
 
 #include "imaging/TFormatRegistry.h"
-#include "settings/TLanguageLook.h"
 #include "ui/TPreviewPageView.h"
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include <cmath>
 #include <exception>
 
 namespace ui
@@ -28,8 +26,6 @@ namespace
 
 // The shadow companion's colour.
 const QColor kShadowColor{0x4A, 0x79, 0xA1};
-// The title band the caption is centred in.
-constexpr int kTitleBand = 32;
 
 template <typename TControl>
 TControl* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height)
@@ -39,15 +35,6 @@ TControl* MakeControl(QWidget* parent, const char* name, int left, int top, int 
     control->setAccessibleDescription(QString::fromLatin1(name));
     control->setGeometry(left, top, width, height);
     return control;
-}
-
-// A font of the language's table: a cell height in pixels, or points at 96 pixels an inch.
-QFont FontOf(const settings::TFontSpec& spec)
-{
-    if (spec.unit == settings::TFontUnit::Points)
-        return kit::FontWithPixelSize(spec.name,
-                                      static_cast<int>(std::lround(spec.size * 96.0 / 72.0)));
-    return kit::FontWithCellHeight(spec.name, spec.size);
 }
 
 // The picture turned and resampled to its box, as 24-bit colour on white. The turn is made
@@ -142,24 +129,6 @@ void TFrmPreviewPDF::PaintSkinPicture()
         ImageBk->setPixmap(
             QPixmap::fromImage(kit::PaintSkin(m_face, size(), kit::TSkinLayout::Small)));
     setMask(kit::SkinMask(size()));
-}
-
-void TFrmPreviewPDF::ApplyCaptionLook(const std::string& language, settings::TEdition edition)
-{
-    const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, edition);
-    const QFont windowFont = FontOf(look.windowFont);
-    setFont(windowFont);
-    QFont caption = LabelCaption->font();
-    caption.setBold(look.previewCaptionBold);
-    if (look.previewCaptionTakesWindowFont)
-    {
-        kit::SetDesignFamily(caption, look.windowFont.name);
-        caption.setPixelSize(windowFont.pixelSize());
-    }
-    LabelCaption->setFont(caption);
-    LabelCaption->adjustSize();
-    if (look.previewCaptionTakesWindowFont)
-        LabelCaption->move(LabelCaption->x(), (kTitleBand - LabelCaption->height()) / 2);
 }
 
 void TFrmPreviewPDF::DrawPreview(const convert::TPreviewRequest& request)

@@ -2,7 +2,6 @@
 
 #include "convert/LayoutPreview.h"
 #include "imaging/TIEBitmap.h"
-#include "settings/TComponentNames.h"
 
 #include <QImage>
 #include <QPoint>
@@ -59,11 +58,6 @@ public:
 
     // Paints the skin, cuts the rounded outline and attaches the shadow companion.
     void FormCreate(const QImage& face);
-    // The window's font and the caption's look for the language: "Chinese" takes "微软雅黑"
-    // and a regular caption, every other language "Tahoma" and a bold one; the caption takes
-    // the window font's family and height and is centred in the 32-pixel title band.
-    void ApplyCaptionLook(const std::string& language,
-                          settings::TEdition edition = settings::TEdition::Current);
     // Draws the page of the request (the pictures' width and height are ignored: the sizes
     // recorded by the preview's own reads count). Pictures not read yet are started on the
     // worker; the page is drawn again when each arrives.

@@ -4,6 +4,7 @@
 #include "convert/PageGeometry.h"
 #include "convert/PageGrid.h"
 #include "ui/TFrmPreviewPDF.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
 #include "ui/kit/TFormShadow.h"
@@ -66,7 +67,9 @@ void TFrmVelmora::BtnPrevClick()
     m_layoutPreview = preview;
     preview->move(place.left, place.top);
     preview->LabelCaption->setText(QStringLiteral("PDF ") + BtnPrev->text());
-    preview->ApplyCaptionLook(CurrentLanguage(), Edition());
+    ApplyWindowLanguage(preview, "FrmPreviewPDF",
+                        LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
+                        Edition());
     preview->DrawPreview(request);
     preview->show();
 }

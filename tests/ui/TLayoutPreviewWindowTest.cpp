@@ -409,20 +409,6 @@ TEST_F(LayoutPreviewWindow, ClosesWithItsOwner)
     EXPECT_TRUE(window.isNull());
 }
 
-TEST_F(LayoutPreviewWindow, CaptionCentredInTheTitleBand)
-{
-    for (const char* language : {"English", "Chinese"})
-    {
-        TFrmPreviewPDF window;
-        window.LabelCaption->setText(QStringLiteral("PDF Preview"));
-        window.ApplyCaptionLook(language);
-        const bool chinese = std::string(language) == "Chinese";
-        EXPECT_EQ(window.LabelCaption->font().bold(), !chinese) << language;
-        EXPECT_EQ(window.LabelCaption->y(), (32 - window.LabelCaption->height()) / 2) << language;
-        EXPECT_EQ(window.LabelCaption->x(), 21);
-    }
-}
-
 // ---- opened from the main window ----
 
 class LayoutPreviewFromMainWindow : public LayoutPreviewWindow
@@ -430,7 +416,19 @@ class LayoutPreviewFromMainWindow : public LayoutPreviewWindow
 protected:
     LayoutPreviewFromMainWindow()
     {
-        std::filesystem::create_directories(m_folder.Path() / "Languages");
+        std::filesystem::copy(std::filesystem::path(VELMORA_SOURCE_DIR) / "resources/Languages",
+                              m_folder.Path() / "Languages",
+                              std::filesystem::copy_options::recursive);
+        MakeWindow();
+    }
+
+    // A main window of the program folder, in the language its settings file names.
+    void MakeWindow(const std::string& language = {})
+    {
+        m_window.reset();
+        if (!language.empty())
+            testsupport::WriteFileText(m_folder / "Options.ini",
+                                       "[LANGUAGE]\nDefault=" + language + "\n");
         m_window = std::make_unique<ui::TFrmVelmora>(ui::CurrentWindowEdition(),
                                                      m_folder.Path().string() + "/");
     }
@@ -497,6 +495,34 @@ TEST_F(LayoutPreviewFromMainWindow, OpensOnceBesideTheMainWindow)
     m_window->CheckBoxNum->setChecked(!m_window->CheckBoxNum->isChecked());
     m_window->BtnPrev->click();
     EXPECT_NE(m_window->LayoutPreview(), nullptr);
+}
+
+TEST_F(LayoutPreviewFromMainWindow, TakesTheLanguageOfTheMainWindow)
+{
+    struct TLanguageCase
+    {
+        const char* language;
+        QString ok, closeHint;
+        bool boldCaption;
+    };
+    for (const TLanguageCase& c : {TLanguageCase{"English", "OK", "Close", true},
+                                   TLanguageCase{"Chinese", "确定", "关闭", false}})
+    {
+        MakeWindow(c.language);
+        ASSERT_EQ(m_window->CurrentLanguage(), c.language);
+        m_window->show();
+        m_window->BtnPrev->click();
+        TFrmPreviewPDF* preview = m_window->LayoutPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->BtnOk->text(), c.ok) << c.language;
+        EXPECT_EQ(preview->BtnSysClose->toolTip(), c.closeHint) << c.language;
+        EXPECT_EQ(preview->LabelCaption->text(),
+                  QStringLiteral("PDF ") + m_window->BtnPrev->text());
+        // The caption sits centred in the 32-pixel title band.
+        EXPECT_EQ(preview->LabelCaption->font().bold(), c.boldCaption) << c.language;
+        EXPECT_EQ(preview->LabelCaption->y(), (32 - preview->LabelCaption->height()) / 2);
+        EXPECT_EQ(preview->LabelCaption->x(), 21);
+    }
 }
 
 TEST_F(LayoutPreviewFromMainWindow, RequestFollowsTheControls)
