@@ -87,6 +87,7 @@ TFrmOutputFolder::TFrmOutputFolder(const settings::TMessageTable& messages, QWid
 
     LabelTitle = MakeControl<QLabel>(this, "LabelTitle", 16, 16, 353, 20);
     LabelTitle->setText(QStringLiteral("输出文件夹"));
+    LabelTitle->setProperty("AutoSize", true); // follows its text when a language sets it
     LabelTitle->adjustSize();
     EditFolder = MakeControl<QLineEdit>(this, "EditFolder", 16, 39, 353, 27);
     BtnBrowse = MakeControl<QPushButton>(this, "BtnBrowse", 148, 72, 109, 27);

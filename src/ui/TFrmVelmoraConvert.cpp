@@ -5,6 +5,7 @@
 #include "ui/TConversionRunner.h"
 #include "ui/TFrmEndMsg.h"
 #include "ui/TFrmOutputFolder.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatCheckBox.h"
@@ -220,10 +221,12 @@ void TFrmVelmora::SetConvertingState(bool converting)
     }
 }
 
-void TFrmVelmora::ApplyLanguageToDialog(QWidget&)
+void TFrmVelmora::ApplyLanguageToDialog(QWidget& dialog)
 {
-    // The dialogs keep their design texts until the language applier for secondary windows
-    // is in place; the message texts they show already come from the message table.
+    // Each dialog's section of the language file is named after the dialog.
+    ApplyWindowLanguage(&dialog, dialog.objectName().toStdString(),
+                        LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
+                        Edition());
 }
 
 bool TFrmVelmora::IsConverting() const

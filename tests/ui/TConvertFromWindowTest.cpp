@@ -5,6 +5,7 @@
 #include "ui/TFrmEndMsg.h"
 #include "ui/TFrmOutputFolder.h"
 #include "ui/TFrmVelmora.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TBitmapButton.h"
@@ -557,19 +558,22 @@ TEST(TConversionRunner, StoppedJobLeavesTheOldFileAndNoPartialFile)
     }
 }
 
-// The creation date and the file identifier change from run to run; everything else of a
-// document is fixed by the pictures and the settings.
-std::string WithoutDateAndId(std::string pdf)
+// Sets an environment variable for the life of the object.
+class TScopedEnvironment
 {
-    pdf = std::regex_replace(pdf, std::regex(R"(/CreationDate \(D:[0-9]{14}[^)]*\))"),
-                             "/CreationDate (D:--)");
-    return std::regex_replace(pdf, std::regex(R"(/ID \[<[0-9a-f]{32}> <[0-9a-f]{32}>\])"),
-                              "/ID [<--> <-->]");
-}
+public:
+    TScopedEnvironment(const char* name, const char* value) : m_name(name) { qputenv(name, value); }
+    ~TScopedEnvironment() { qunsetenv(m_name); }
 
-// The windows write the same document as velmora-cli for the same pictures and settings.
+private:
+    const char* m_name;
+};
+
+// The windows write the same document as velmora-cli for the same pictures and settings, byte
+// for byte once the date is fixed (the date then also fixes the file identifier).
 TEST(TConversionRunner, WritesWhatTheCommandLineWrites)
 {
+    const TScopedEnvironment fixedDate("SOURCE_DATE_EPOCH", "1700000000");
     TTempDir tmp;
     auto items = MakePictures(tmp.Path(), 5);
     testsupport::WriteSolidPng(tmp / "p6.png", 50, 70, {20, 200, 90}, 128);
@@ -611,10 +615,9 @@ TEST(TConversionRunner, WritesWhatTheCommandLineWrites)
     ASSERT_EQ(cli.exitCode, 0) << cli.output;
 
     const std::string window = testsupport::ReadFileText(tmp / "window.pdf");
-    const std::string reference = testsupport::ReadFileText(tmp / "cli.pdf");
     EXPECT_TRUE(testsupport::QpdfCheck(tmp / "window.pdf"));
-    EXPECT_NE(WithoutDateAndId(window), window); // the masks did find both fields
-    EXPECT_EQ(WithoutDateAndId(window), WithoutDateAndId(reference));
+    EXPECT_NE(window.find("/CreationDate (D:20231114221320"), std::string::npos);
+    EXPECT_EQ(window, testsupport::ReadFileText(tmp / "cli.pdf"));
 }
 
 // ---- converting from the main window ----
@@ -881,6 +884,52 @@ TEST_F(TConvertWindow, ConvertingStateDisablesAndRestoresTheControls)
             EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
         }
     }
+}
+
+// Every line of the dialogs' sections in the shipped language files reaches a control, and the
+// window's language reaches the dialogs it opens.
+TEST_F(TConvertWindow, DialogsSpeakTheWindowsLanguage)
+{
+    const settings::TMessageTable messages = DefaultMessages();
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages"))
+    {
+        if (entry.path().extension() != ".isl")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ui::TFrmOutputFolder folderDialog(messages);
+        ui::TFrmEndMsg finishDialog;
+        EXPECT_EQ(ui::UnreachedLanguageKeys(&folderDialog, "FrmOutputFolder", entry.path()),
+                  std::vector<std::string>{});
+        EXPECT_EQ(ui::UnreachedLanguageKeys(&finishDialog, "FrmEndMsg", entry.path()),
+                  std::vector<std::string>{});
+    }
+
+    // The window runs in English (the language of a first start).
+    ASSERT_EQ(m_window->CurrentLanguage(), "English");
+    Add(MakePictures(m_pictures.Path(), 1));
+    QString caption;
+    QString okText;
+    TModalWatch<ui::TFrmOutputFolder> folderWatch(
+        [&](ui::TFrmOutputFolder* dialog)
+        {
+            caption = dialog->windowTitle();
+            okText = dialog->BtnOk->text();
+            dialog->EditFolder->setText(Text(m_out.Path()));
+            dialog->BtnOk->click();
+        });
+    QString openText;
+    TModalWatch<ui::TFrmEndMsg> finishWatch(
+        [&](ui::TFrmEndMsg* dialog)
+        {
+            openText = dialog->BtnOpen->text();
+            dialog->BtnClose->click();
+        });
+    m_window->PM_DoM->trigger();
+    EXPECT_TRUE(WaitFor([&] { return finishWatch.Seen(); }));
+    EXPECT_EQ(caption, QStringLiteral("Confirm Output Folder"));
+    EXPECT_EQ(okText, QStringLiteral("OK"));
+    EXPECT_EQ(openText, QStringLiteral("Open Folder"));
 }
 
 // A reader that takes the documents' folder away when it reaches a given picture.
