@@ -197,6 +197,11 @@ TEST_P(TConversionJobThreads, WriteTheSameBytesWithAnyNumberOfJobs)
                 if (!toFolder)
                 {
                     EXPECT_TRUE(testsupport::QpdfCheck(target));
+                    // Eight pictures drawn: the unreadable one is an empty cell.
+                    std::size_t drawn = 0;
+                    for (const auto& page : testsupport::InspectPdf(target))
+                        drawn += page.images.size();
+                    EXPECT_EQ(drawn, items.size() - 1);
                 }
                 continue;
             }
