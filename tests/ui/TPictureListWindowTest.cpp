@@ -478,6 +478,7 @@ TEST_F(TPictureListWindow, PropertiesAskTheFileManagerOrShowTheFileInformation)
     testsupport::TFileManagerService* service = testsupport::SharedFileManagerService();
     if (!service)
         GTEST_SKIP() << "no private session bus with the fake file manager";
+    ASSERT_TRUE(service->Register());
     Add({Picture("a.png"), Picture("b b.png", 30, 20)});
     service->Fake().ClearCalls();
     View().SelectOnly(1);
