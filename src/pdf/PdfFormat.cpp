@@ -1,6 +1,7 @@
 #include "pdf/PdfFormat.h"
 
 #include "pdf/EPdfError.h"
+#include "platform/TUtf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -151,66 +152,6 @@ std::string PadLeft(std::string_view text, std::size_t width, char fill)
 namespace
 {
 
-// Decodes one UTF-8 sequence at text[pos]; advances pos. Malformed input gives U+FFFD and
-// skips one byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int extra = 0;
-    char32_t code = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80)
-    {
-        ++pos;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0)
-    {
-        extra = 1;
-        code = lead & 0x1F;
-        minimum = 0x80;
-    }
-    else if ((lead & 0xF0) == 0xE0)
-    {
-        extra = 2;
-        code = lead & 0x0F;
-        minimum = 0x800;
-    }
-    else if ((lead & 0xF8) == 0xF0)
-    {
-        extra = 3;
-        code = lead & 0x07;
-        minimum = 0x10000;
-    }
-    else
-    {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (pos + static_cast<std::size_t>(extra) >= text.size()) // sequence cut short
-    {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (int i = 1; i <= extra; ++i)
-    {
-        const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80)
-        {
-            ++pos;
-            return 0xFFFD;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += static_cast<std::size_t>(extra) + 1;
-    return code;
-}
-
 void AppendUtf16Unit(std::string& out, char32_t unit)
 {
     out += static_cast<char>((unit >> 8) & 0xFF);
@@ -229,7 +170,7 @@ std::string EncodeTextString(std::string_view utf8)
     std::size_t pos = 0;
     while (pos < utf8.size())
     {
-        const char32_t code = DecodeUtf8(utf8, pos);
+        const char32_t code = platform::TUtf8::Decode(utf8, pos);
         if (code >= 0x10000)
         {
             const char32_t offset = code - 0x10000;

@@ -1,5 +1,7 @@
 #include "settings/TTextCodec.h"
 
+#include "platform/TUtf8.h"
+
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
@@ -24,60 +26,11 @@ bool IsContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-// Length of the UTF-8 sequence that starts at `pos`, or 0 when it is not well-formed.
-std::size_t SequenceLength(std::string_view bytes, std::size_t pos)
-{
-    const auto lead = static_cast<unsigned char>(bytes[pos]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-    {
-        length = 2;
-        codePoint = lead & 0x1F;
-    }
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        codePoint = lead & 0x0F;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        codePoint = lead & 0x07;
-    }
-    else
-        return 0;
-    if (pos + length > bytes.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(bytes[pos + i]);
-        if (!IsContinuation(byte))
-            return 0;
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    const bool overlong =
-        (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (overlong || surrogate || codePoint > 0x10FFFF)
-        return 0;
-    return length;
-}
-
 } // namespace
 
 bool TTextCodec::IsValidUtf8(std::string_view bytes)
 {
-    for (std::size_t pos = 0; pos < bytes.size();)
-    {
-        const std::size_t length = SequenceLength(bytes, pos);
-        if (length == 0)
-            return false;
-        pos += length;
-    }
-    return true;
+    return platform::TUtf8::IsValid(bytes);
 }
 
 std::string TTextCodec::Gb18030ToUtf8(std::string_view bytes)
