@@ -525,6 +525,24 @@ TEST_F(LayoutPreviewFromMainWindow, TakesTheLanguageOfTheMainWindow)
     }
 }
 
+TEST_F(LayoutPreviewFromMainWindow, FollowsTheListOrder)
+{
+    testsupport::WriteSolidPng(m_dir / "a.png", 300, 200, kRed);
+    testsupport::WriteSolidPng(m_dir / "b.png", 300, 200, kBlue);
+    AddPictures({m_dir / "a.png", m_dir / "b.png"});
+    m_window->show();
+    m_window->BtnPrev->click();
+    TFrmPreviewPDF* preview = m_window->LayoutPreview();
+    ASSERT_NE(preview, nullptr);
+    WaitForReads(*preview);
+    EXPECT_TRUE(Near(PixelAt(preview->PageImage(), 176, 250), kRed));
+    // Sorted the other way round, the second picture opens the first page.
+    m_window->BtnDescend->click();
+    WaitForReads(*preview);
+    EXPECT_TRUE(Near(PixelAt(preview->PageImage(), 176, 250), kBlue));
+    EXPECT_EQ(preview->ReadCount(), 2);
+}
+
 TEST_F(LayoutPreviewFromMainWindow, RequestFollowsTheControls)
 {
     std::vector<std::filesystem::path> files;
