@@ -16,6 +16,8 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -235,6 +237,45 @@ TEST_F(TFrameTest, UpdaterLeftForTheCloseStartsAfterTheSettingsWereSaved)
     const std::string seen = testsupport::ReadFileText(m_folder / "seen-options.ini");
     EXPECT_NE(seen.find("[OPTION]"), std::string::npos) << seen;
     EXPECT_NE(seen.find("Pos=1"), std::string::npos) << seen;
+}
+
+TEST_F(TFrameTest, DraggingTheTopBandMovesTheWindowWithAnyButton)
+{
+    // Without a window manager to hand the move to, the window follows the mouse itself.
+    const auto window = MakeWindow();
+    window->show();
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+    {
+        const QPoint start = window->pos();
+        const QPoint grip = window->LabelMove->mapToGlobal(QPoint(500, 60));
+        const QPointF local(500, 60);
+        QMouseEvent press(QEvent::MouseButtonPress, local, grip, button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->LabelMove, &press);
+        QMouseEvent move(QEvent::MouseMove, local, grip + QPoint(30, 20), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(window->LabelMove, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, grip + QPoint(40, 25), button,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->LabelMove, &release);
+        EXPECT_EQ(window->pos(), start + QPoint(40, 25)) << button;
+    }
+    window->close();
+}
+
+TEST_F(TFrameTest, ConvertMenuOpensBelowTheButtonAndMinimiseMinimises)
+{
+    const auto window = MakeWindow();
+    window->show();
+    // The button near the left of the (small) offscreen screen, so that the menu fits there.
+    window->move(-600, 0);
+    window->BtnConvert->click();
+    EXPECT_TRUE(window->PopupMenuDo->isVisible());
+    EXPECT_EQ(window->PopupMenuDo->pos(),
+              window->BtnConvert->mapToGlobal(QPoint(0, window->BtnConvert->height())));
+    window->PopupMenuDo->hide();
+    window->BtnSysMinSize->click();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+    window->close();
 }
 
 // Records the addresses handed to the desktop's opener.

@@ -2,6 +2,7 @@
 // file through the controls, and the conversion settings read from them.
 #include "UiTestSupport.h"
 
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "ui/TFrmVelmora.h"
 #include "ui/TWindowEdition.h"
@@ -9,6 +10,9 @@
 #include "ui/kit/TFlatComboBox.h"
 #include "ui/kit/TSpinEdit.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -127,6 +131,29 @@ TEST_F(TSettingsColumnTest, PictureSizeChoiceHidesThePageControlsAndMovesPageNum
     EXPECT_EQ(window->CheckBoxNum->y(), 363);
     EXPECT_EQ(window->LabelNum->y(), 360);
     EXPECT_TRUE(window->ComboBoxPos->isVisibleTo(window.get()));
+}
+
+TEST_F(TSettingsColumnTest, PictureSizeChoiceMakesThePageAroundTheFirstPicture)
+{
+    const fs::path picture = m_folder / "wide.png";
+    testsupport::WriteSolidPng(picture, 1000, 500, {200, 30, 30});
+    const auto window = MakeWindow("Size=12\nScale=50\nMargin=1\n");
+    window->AddPictureFiles({picture});
+    QElapsedTimer clock;
+    clock.start();
+    while (window->PictureCount() < 1 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(window->PictureCount(), 1);
+    uitest::ProcessEvents();
+    // 1000 x 50 % + 57 (the doubled margin of 1 cm), 500 x 50 % + 57.
+    EXPECT_EQ(window->SpinEditWidth->IntValue(), 557);
+    EXPECT_EQ(window->SpinEditHeight->IntValue(), 307);
+
+    window->PM_SelAll->trigger();
+    window->PM_R90->trigger();
+    EXPECT_EQ(window->SpinEditWidth->IntValue(), 307);
+    EXPECT_EQ(window->SpinEditHeight->IntValue(), 557);
+    EXPECT_EQ(window->ReadConversionSettings().pageWidth, 307);
 }
 
 struct TStoredCase
