@@ -552,6 +552,33 @@ TEST_F(CliFaultTest, FullDiskFailsTheJobAndLosesNothing)
     }
 }
 
+// One document per page onto a disk that fills up: the pages written before keep their
+// complete documents, the page that did not fit leaves nothing.
+TEST_F(CliFaultTest, FullDiskInPerPageModeKeepsTheCompletePages)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::vector<std::string> photos = MakePhotos(8, 640, 480);
+    const fs::path small = m_root / "small";
+    fs::create_directory(small);
+    TMount mount(small, "tmpfs", "tmpfs", 0, "size=96k");
+    if (!mount.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Why();
+    TCliChild child(Args({"--per-page", small.string()}, photos), Setup());
+    EXPECT_EQ(child.Wait(), 2) << child.Output();
+    EXPECT_TRUE(Contains(child.Output(), "No space left on device")) << child.Output();
+    const std::set<std::string> pages = EntriesIn(small);
+    EXPECT_GT(pages.size(), 0u);
+    EXPECT_LT(pages.size(), photos.size());
+    for (const std::string& page : pages)
+    {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(page.front(), 'p'); // named after its picture: no staged file left
+        EXPECT_TRUE(testsupport::QpdfCheck(small / page));
+    }
+    EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+}
+
 TEST_F(CliFaultTest, ReadOnlyFolderFailsTheJobAtOnce)
 {
     if (::geteuid() != 0)
