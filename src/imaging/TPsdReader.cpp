@@ -174,115 +174,93 @@ int BaseChannels(const TLongTailFile& file, const THeader& h)
     }
 }
 
-} // namespace
-
-bool TPsdReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t) const
+// The composite's channels, unpacked: rowBytes a row, channel after channel.
+struct TPlanes
 {
-    return head.size() >= 26 && std::memcmp(head.data(), "8BPS", 4) == 0 && head[4] == 0 &&
-           (head[5] == 1 || head[5] == 2);
+    std::size_t rowBytes = 0;
+    std::vector<std::vector<std::uint8_t>> channels;
+    std::uint8_t At(int channel, std::size_t offset) const
+    {
+        return channels[static_cast<std::size_t>(channel)][offset];
+    }
+};
+
+// The first `used` channels stored as they are.
+void ReadRawPlanes(TCursor& in, std::size_t height, int used, TPlanes& planes)
+{
+    in.Need(planes.rowBytes * height * static_cast<std::size_t>(used));
+    for (auto& plane : planes.channels)
+    {
+        const std::uint8_t* p = in.Take(planes.rowBytes * height);
+        plane.assign(p, p + planes.rowBytes * height);
+    }
 }
 
-int TPsdReader::FrameCount(const std::filesystem::path& path) const
+// The first `used` channels packed row by row, after a table of every row's packed length.
+void ReadPackedPlanes(const TLongTailFile& file, TCursor& in, const THeader& h, int used,
+                      TPlanes& planes)
 {
-    const TLongTailFile file(path);
-    if (!Sniff(file.Head(), file.Size()))
-        file.Fail("Not a Photoshop file.");
-    TCursor in(file);
-    ReadHeader(file, in);
-    return 1;
-}
-
-TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
-                                  TIEBitmap& bitmap) const
-{
-    const TLongTailFile file(path);
-    if (!Sniff(file.Head(), file.Size()))
-        file.Fail("Not a Photoshop file.");
-    CheckFrameIndex(path, request.frame, 1);
-    TCursor in(file);
-    const THeader h = ReadHeader(file, in);
-    if (h.depth != 1 && h.depth != 8 && h.depth != 16)
-        file.Fail("Photoshop files with " + std::to_string(h.depth) +
-                  " bits a channel are not supported.");
-    const int base = BaseChannels(file, h);
-    if (h.channels < base)
-        file.Fail("The Photoshop file lacks colour channels.");
-    // A negative layer count says the first extra channel is the merged transparency.
-    const bool hasAlpha = h.layerCount < 0 && h.channels > base && h.mode != kBitmap;
-    const int used = base + (hasAlpha ? 1 : 0);
-
-    const auto width = static_cast<std::size_t>(h.width);
     const auto height = static_cast<std::size_t>(h.height);
-    const std::size_t rowBytes = (width * static_cast<std::size_t>(h.depth) + 7) / 8;
-    const auto compression = in.Read(2);
-    if (compression != 0 && compression != 1)
-        file.Fail("The Photoshop composite uses an unsupported compression.");
-
-    // The used channels, unpacked: rowBytes a row.
-    std::vector<std::vector<std::uint8_t>> planes(static_cast<std::size_t>(used));
+    const std::size_t rowBytes = planes.rowBytes;
     const auto rows = static_cast<std::uint64_t>(h.channels) * height;
-    if (compression == 0)
+    const int countBytes = h.big ? 4 : 2;
+    in.Need(rows * static_cast<std::uint64_t>(countBytes));
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(rows));
+    for (auto& count : counts)
+        count = static_cast<std::uint32_t>(in.Read(countBytes));
+    // A packed run gives at most 128 bytes, so a row needs a few bytes for every 128 it
+    // holds. Checking the counts against the file before the planes are made keeps a small
+    // file that claims a huge picture from costing gigabytes.
+    const std::uint64_t leastPerRow = (rowBytes + 127) / 128 * 2;
+    std::uint64_t packedTotal = 0;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(used) * height; ++r)
     {
-        in.Need(rowBytes * height * static_cast<std::size_t>(used));
-        for (int c = 0; c < used; ++c)
-        {
-            const std::uint8_t* p = in.Take(rowBytes * height);
-            planes[static_cast<std::size_t>(c)].assign(p, p + rowBytes * height);
-        }
+        if (counts[r] < leastPerRow)
+            file.Fail("The Photoshop composite is damaged.");
+        packedTotal += counts[r];
     }
-    else
+    if (packedTotal > file.Size() - in.Position())
+        file.Fail("The Photoshop composite is shorter than its rows say.");
+    for (int c = 0; c < used; ++c)
     {
-        const int countBytes = h.big ? 4 : 2;
-        in.Need(rows * static_cast<std::uint64_t>(countBytes));
-        std::vector<std::uint32_t> counts(static_cast<std::size_t>(rows));
-        for (auto& count : counts)
-            count = static_cast<std::uint32_t>(in.Read(countBytes));
-        // A packed run gives at most 128 bytes, so a row needs a few bytes for every 128 it
-        // holds. Checking the counts against the file before the planes are made keeps a small
-        // file that claims a huge picture from costing gigabytes.
-        const std::uint64_t leastPerRow = (rowBytes + 127) / 128 * 2;
-        std::uint64_t packedTotal = 0;
-        for (std::size_t r = 0; r < static_cast<std::size_t>(used) * height; ++r)
-        {
-            if (counts[r] < leastPerRow)
-                file.Fail("The Photoshop composite is damaged.");
-            packedTotal += counts[r];
-        }
-        if (packedTotal > file.Size() - in.Position())
-            file.Fail("The Photoshop composite is shorter than its rows say.");
-        for (int c = 0; c < used; ++c)
-        {
-            std::vector<std::uint8_t>& plane = planes[static_cast<std::size_t>(c)];
-            plane.resize(rowBytes * height);
-            for (std::size_t y = 0; y < height; ++y)
-            {
-                const std::uint32_t n = counts[static_cast<std::size_t>(c) * height + y];
-                const std::uint8_t* packed = in.Take(n);
-                if (!UnpackRow(packed, n, plane.data() + y * rowBytes, rowBytes))
-                    file.Fail("The Photoshop composite is damaged.");
-            }
-        }
-    }
-
-    const int w = static_cast<int>(width), hgt = static_cast<int>(height);
-    if (h.mode == kBitmap)
-    {
-        TIEBitmap result(w, hgt, TPixelFormat::Bit1);
-        // Photoshop bitmaps store 1 for black; ours store 1 for white.
+        std::vector<std::uint8_t>& plane = planes.channels[static_cast<std::size_t>(c)];
+        plane.resize(rowBytes * height);
         for (std::size_t y = 0; y < height; ++y)
         {
-            std::uint8_t* row = result.ScanLine(static_cast<int>(y));
-            const std::uint8_t* src = planes[0].data() + y * rowBytes;
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                row[i] = static_cast<std::uint8_t>(~src[i]);
+            const std::uint32_t n = counts[static_cast<std::size_t>(c) * height + y];
+            const std::uint8_t* packed = in.Take(n);
+            if (!UnpackRow(packed, n, plane.data() + y * rowBytes, rowBytes))
+                file.Fail("The Photoshop composite is damaged.");
         }
-        bitmap.Swap(result);
-        return {w, hgt};
     }
+}
+
+// A bitmap-mode composite as a 1-bit bitmap. Photoshop bitmaps store 1 for black; ours store
+// 1 for white.
+TIEBitmap BilevelPicture(const THeader& h, const TPlanes& planes)
+{
+    const auto height = static_cast<std::size_t>(h.height);
+    TIEBitmap result(static_cast<int>(h.width), static_cast<int>(height), TPixelFormat::Bit1);
+    for (std::size_t y = 0; y < height; ++y)
+    {
+        std::uint8_t* row = result.ScanLine(static_cast<int>(y));
+        const std::uint8_t* src = planes.channels[0].data() + y * planes.rowBytes;
+        for (std::size_t i = 0; i < planes.rowBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(~src[i]);
+    }
+    return result;
+}
+
+// Any other composite as a 24-bit bitmap, with the merged transparency in the alpha plane
+// when the file has one (the channel after the colour channels, `base`).
+TIEBitmap ColourPicture(const THeader& h, const TPlanes& planes, int base, bool hasAlpha)
+{
+    const auto width = static_cast<std::size_t>(h.width);
+    const auto height = static_cast<std::size_t>(h.height);
     const std::size_t step = h.depth == 16 ? 2 : 1; // the high byte of 16-bit samples
     auto sample = [&](int c, std::size_t x, std::size_t y)
-    { return planes[static_cast<std::size_t>(c)][y * rowBytes + x * step]; };
-    TIEBitmap result(w, hgt, TPixelFormat::Rgb24);
+    { return planes.At(c, y * planes.rowBytes + x * step); };
+    TIEBitmap result(static_cast<int>(width), static_cast<int>(height), TPixelFormat::Rgb24);
     if (hasAlpha)
         result.AddAlphaChannel();
     for (std::size_t y = 0; y < height; ++y)
@@ -326,8 +304,61 @@ TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TRead
         }
     }
     DropOpaqueAlpha(result);
+    return result;
+}
+
+} // namespace
+
+bool TPsdReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t) const
+{
+    return head.size() >= 26 && std::memcmp(head.data(), "8BPS", 4) == 0 && head[4] == 0 &&
+           (head[5] == 1 || head[5] == 2);
+}
+
+int TPsdReader::FrameCount(const std::filesystem::path& path) const
+{
+    const TLongTailFile file(path);
+    if (!Sniff(file.Head(), file.Size()))
+        file.Fail("Not a Photoshop file.");
+    TCursor in(file);
+    ReadHeader(file, in);
+    return 1;
+}
+
+TReadResult TPsdReader::ReadFrame(const std::filesystem::path& path, const TReadRequest& request,
+                                  TIEBitmap& bitmap) const
+{
+    const TLongTailFile file(path);
+    if (!Sniff(file.Head(), file.Size()))
+        file.Fail("Not a Photoshop file.");
+    CheckFrameIndex(path, request.frame, 1);
+    TCursor in(file);
+    const THeader h = ReadHeader(file, in);
+    if (h.depth != 1 && h.depth != 8 && h.depth != 16)
+        file.Fail("Photoshop files with " + std::to_string(h.depth) +
+                  " bits a channel are not supported.");
+    const int base = BaseChannels(file, h);
+    if (h.channels < base)
+        file.Fail("The Photoshop file lacks colour channels.");
+    // A negative layer count says the first extra channel is the merged transparency.
+    const bool hasAlpha = h.layerCount < 0 && h.channels > base && h.mode != kBitmap;
+    const int used = base + (hasAlpha ? 1 : 0);
+    const auto compression = in.Read(2);
+    if (compression != 0 && compression != 1)
+        file.Fail("The Photoshop composite uses an unsupported compression.");
+
+    TPlanes planes;
+    planes.rowBytes =
+        (static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.depth) + 7) / 8;
+    planes.channels.resize(static_cast<std::size_t>(used));
+    if (compression == 0)
+        ReadRawPlanes(in, static_cast<std::size_t>(h.height), used, planes);
+    else
+        ReadPackedPlanes(file, in, h, used, planes);
+    TIEBitmap result =
+        h.mode == kBitmap ? BilevelPicture(h, planes) : ColourPicture(h, planes, base, hasAlpha);
     bitmap.Swap(result);
-    return {w, hgt};
+    return {bitmap.Width(), bitmap.Height()};
 }
 
 } // namespace imaging
