@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <utility>
 
@@ -12,6 +15,9 @@ namespace ui
 
 namespace
 {
+
+// How much lower than the window's the job's threads run (a nice value).
+constexpr int kJobNiceness = 10;
 
 QString DisplayPath(const std::filesystem::path& path)
 {
@@ -106,6 +112,9 @@ void TConversionRunner::Start(std::vector<convert::TPictureItem> items,
         [this, job, source = &source, items = std::move(items), settings = std::move(settings),
          target = std::move(target)]()
         {
+            // The job's threads (this one and those it starts, which inherit it) yield to the
+            // window's thread, so that the window stays responsive on a busy machine.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kJobNiceness);
             TListener listener(*this, job);
             convert::TJobOptions options;
             options.stop = &m_stop;
