@@ -2,6 +2,7 @@
 
 #include "convert/PageGeometry.h"
 #include "platform/TAscii.h"
+#include "platform/TUtf8.h"
 
 #include <algorithm>
 #include <array>
@@ -54,46 +55,9 @@ int Choice(const std::string& option, std::string_view text,
                       std::to_string(names.size() - 1) + "), not \"" + std::string(text) + "\".");
 }
 
-bool IsUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int follow = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80)
-            follow = 0, code = c;
-        else if ((c & 0xE0) == 0xC0)
-            follow = 1, code = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            follow = 2, code = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            follow = 3, code = c & 0x07;
-        else
-            return false;
-        for (int k = 1; k <= follow; ++k)
-        {
-            if (i + static_cast<std::size_t>(k) >= text.size())
-                return false;
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        static constexpr std::array<std::uint32_t, 4> kMinimum = {0, 0x80, 0x800, 0x10000};
-        if (code < kMinimum[static_cast<std::size_t>(follow)] || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += static_cast<std::size_t>(follow) + 1;
-    }
-    return true;
-}
-
 std::string Utf8Text(const std::string& option, const std::string& text)
 {
-    if (!IsUtf8(text))
+    if (!platform::TUtf8::IsValid(text))
         throw EUsageError(option + " takes a UTF-8 text.");
     return text;
 }

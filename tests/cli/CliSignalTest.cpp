@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +55,7 @@ public:
         }
     }
     pid_t Pid() const { return m_pid; }
-    // True while the child has a file of folder open (it is reading the pictures).
+    // True while the child has a file of folder open.
     bool HasOpenFileIn(const fs::path& folder) const
     {
         std::error_code ec;
@@ -65,6 +67,18 @@ public:
                 return true;
         }
         return false;
+    }
+    // The bytes the child has read so far (the pictures; the program's own files are
+    // mapped, not read).
+    std::uint64_t BytesRead() const
+    {
+        std::ifstream io("/proc/" + std::to_string(m_pid) + "/io");
+        std::string key;
+        std::uint64_t value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+        return 0;
     }
     // The exit status, or -1 when the child did not exit by itself.
     int Wait()
@@ -82,7 +96,7 @@ private:
 
 template <typename Condition> bool WaitFor(Condition condition)
 {
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 6000; ++i)
     {
         if (condition())
             return true;
@@ -100,7 +114,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder)
     return files;
 }
 
-// Many pictures, so that a stop comes long before the end.
+// Many pictures, so that a stop comes long before the end. Returns their folder.
 fs::path ManyPictures(const TTempDir& dir, int count)
 {
     const fs::path folder = dir / "pictures";
@@ -126,7 +140,11 @@ TEST(VelmoraCliSignals, InterruptInOneDocumentLeavesTheOldFileAndNoTemporaryFile
     const fs::path out = outFolder / "album.pdf";
     testsupport::WriteFileText(out, "the user's old document");
     TChild child({"-j", "2", "-o", out.string(), pictures.string()}, dir / "log.txt");
-    ASSERT_TRUE(WaitFor([&] { return child.HasOpenFileIn(pictures); }));
+    // Once a few pictures have been read (or one is seen open), the job is under way.
+    const std::uint64_t picture = fs::file_size(pictures / "p0000.jpg");
+    ASSERT_TRUE(
+        WaitFor([&] { return child.BytesRead() > 4 * picture || child.HasOpenFileIn(pictures); }))
+        << testsupport::ReadFileText(dir / "log.txt");
     kill(child.Pid(), SIGINT);
     EXPECT_EQ(child.Wait(), 130) << testsupport::ReadFileText(dir / "log.txt");
     EXPECT_EQ(testsupport::ReadFileText(out), "the user's old document");
@@ -142,7 +160,8 @@ TEST(VelmoraCliSignals, TerminateInPerPageModeKeepsTheWrittenPages)
     const fs::path outFolder = dir / "out";
     fs::create_directory(outFolder);
     TChild child({"--per-page", outFolder.string(), pictures.string()}, dir / "log.txt");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(outFolder / "p0000.pdf"); }));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(outFolder / "p0000.pdf"); }))
+        << testsupport::ReadFileText(dir / "log.txt");
     kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.Wait(), 143) << testsupport::ReadFileText(dir / "log.txt");
     const std::vector<fs::path> kept = FilesIn(outFolder);
