@@ -132,6 +132,10 @@ std::optional<std::string> TIniFile::ReadFileBytes(const std::filesystem::path& 
 TIniFile TIniFile::FromText(std::string_view text)
 {
     TIniFile file;
+    // At most one line per line-break character, plus a last one without a break.
+    file.m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
+                                                  std::count(text.begin(), text.end(), '\r')) +
+                         1);
     std::size_t start = 0;
     while (start < text.size())
     {
