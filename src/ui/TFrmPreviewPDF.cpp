@@ -153,10 +153,15 @@ void TFrmPreviewPDF::Redraw()
             found = m_cache.emplace(key, std::move(entry)).first;
             StartRead(picture.path, picture.frame);
         }
-        // A picture still being read, or one that could not be read, has no size yet: its
-        // cell stays blank.
-        picture.width = found->second.width;
-        picture.height = found->second.height;
+        // While a picture is being read, the size the list knows holds its place (its box stays
+        // blank until it arrives), so the pictures that arrive later do not shift the others.
+        // Once read, the size the preview's reader reported counts: 0 x 0 for a picture that
+        // could not be read, whose cell stays blank.
+        if (!found->second.pending)
+        {
+            picture.width = found->second.width;
+            picture.height = found->second.height;
+        }
         pictures.push_back(&found->second.bitmap);
     }
     m_layout = convert::LayOutPreview(request);
@@ -212,7 +217,18 @@ void TFrmPreviewPDF::ReadArrived(const TCacheKey& key, int width, int height,
     entry.height = height;
     entry.bitmap.Swap(*bitmap);
     entry.pending = false;
-    Redraw();
+    // Pictures that arrive together are drawn together.
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]()
+        {
+            m_redrawQueued = false;
+            Redraw();
+        },
+        Qt::QueuedConnection);
 }
 
 QImage TFrmPreviewPDF::PaintPage(const convert::TPreviewLayout& layout,

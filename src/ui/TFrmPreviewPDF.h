@@ -58,9 +58,10 @@ public:
 
     // Paints the skin, cuts the rounded outline and attaches the shadow companion.
     void FormCreate(const QImage& face);
-    // Draws the page of the request (the pictures' width and height are ignored: the sizes
-    // recorded by the preview's own reads count). Pictures not read yet are started on the
-    // worker; the page is drawn again when each arrives.
+    // Draws the page of the request. Pictures not read yet are started on a worker and the
+    // page is drawn again when they arrive; the pictures' width and height in the request
+    // (the list's knowledge) only hold their places until then: the sizes the preview's own
+    // reads report count.
     void DrawPreview(const convert::TPreviewRequest& request);
     // BtnOk and BtnSysClose: closes the window.
     void BtnOkClick();
@@ -124,6 +125,7 @@ private:
     int m_drawCount = 0;
     int m_readCount = 0;
     int m_pendingReads = 0;
+    bool m_redrawQueued = false;
     bool m_movingByHand = false;
     QPoint m_moveStart;
     QPoint m_windowStart;

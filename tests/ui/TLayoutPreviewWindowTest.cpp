@@ -283,6 +283,34 @@ TEST_F(LayoutPreviewWindow, FileChangedOnDiskIsNotReadAgainWhileOpen)
     EXPECT_TRUE(HasColour(reopened.PageImage(), kGreen));
 }
 
+TEST_F(LayoutPreviewWindow, ListSizeHoldsThePlaceUntilTheReadArrives)
+{
+    testsupport::WriteSolidPng(m_dir / "a.png", 100, 100, kRed);
+    testsupport::WriteSolidPng(m_dir / "b.png", 100, 100, kBlue);
+    // A 400 x 200 page, "1 x 2", top left: a 100 x 100 first picture puts the second at x 100.
+    for (const int listWidth : {100, 50})
+    {
+        TPreviewRequest request;
+        request.pageWidth = 400;
+        request.pageHeight = 200;
+        request.columns = 2;
+        request.position = 0;
+        request.pictures = {Item(m_dir / "a.png"), Item(m_dir / "b.png")};
+        request.pictures[0].width = request.pictures[0].height = listWidth;
+        request.pictures[1].width = request.pictures[1].height = 100;
+        TFrmPreviewPDF window;
+        window.DrawPreview(request);
+        // Nothing is read yet: the boxes stand where the list's sizes put them, blank.
+        EXPECT_EQ(window.Layout().Cell(0, 1).placedX, listWidth);
+        EXPECT_FALSE(HasColour(window.PageImage(), kRed));
+        WaitForReads(window);
+        // The size the preview read counts once it is there.
+        EXPECT_EQ(window.Layout().Cell(0, 1).placedX, 100);
+        EXPECT_TRUE(Near(PixelAt(window.PageImage(), 50, 50), kRed));
+        EXPECT_TRUE(Near(PixelAt(window.PageImage(), 150, 50), kBlue));
+    }
+}
+
 TEST_F(LayoutPreviewWindow, NamesDifferingOnlyInCaseAreTwoPictures)
 {
     testsupport::WriteSolidPng(m_dir / "a.PNG", 100, 100, kRed);
