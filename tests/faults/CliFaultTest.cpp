@@ -469,9 +469,10 @@ TEST_F(CliFaultTest, PictureThatShrinksAfterListingIsReportedAndSkipped)
     testsupport::WriteSolidPng(last, 200, 200, TRgb{10, 20, 30}, 255);
     pictures.push_back(last.string());
     fs::create_directory(m_root / "pages");
-    TCliChild child(Args({"--per-page", (m_root / "pages").string()}, pictures), Setup());
-    // The first page on disk means the inputs were listed long ago; the last picture is read
-    // only at the end.
+    TCliChild child(Args({"-j", "1", "--per-page", (m_root / "pages").string()}, pictures),
+                    Setup());
+    // The first page on disk means the inputs were listed long ago; with one thread reading
+    // ahead two pictures at most, the last picture is read only at the end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (EntriesIn(m_root / "pages").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
