@@ -68,6 +68,16 @@ public:
         }
         return false;
     }
+    // True once the child catches signalNumber (its handler is installed).
+    bool Catches(int signalNumber) const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("SigCgt:"))
+                return (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1)) & 1;
+        return false;
+    }
     // The bytes the child has read so far (the pictures; the program's own files are
     // mapped, not read).
     std::uint64_t BytesRead() const
@@ -140,10 +150,14 @@ TEST(VelmoraCliSignals, InterruptInOneDocumentLeavesTheOldFileAndNoTemporaryFile
     const fs::path out = outFolder / "album.pdf";
     testsupport::WriteFileText(out, "the user's old document");
     TChild child({"-j", "2", "-o", out.string(), pictures.string()}, dir / "log.txt");
-    // Once a few pictures have been read (or one is seen open), the job is under way.
+    // Once the handlers are in place and a few pictures have been read (or one is seen open),
+    // the job is under way.
+    ASSERT_TRUE(WaitFor([&] { return child.Catches(SIGINT); }))
+        << testsupport::ReadFileText(dir / "log.txt");
+    const std::uint64_t before = child.BytesRead();
     const std::uint64_t picture = fs::file_size(pictures / "p0000.jpg");
-    ASSERT_TRUE(
-        WaitFor([&] { return child.BytesRead() > 4 * picture || child.HasOpenFileIn(pictures); }))
+    ASSERT_TRUE(WaitFor(
+        [&] { return child.BytesRead() > before + 4 * picture || child.HasOpenFileIn(pictures); }))
         << testsupport::ReadFileText(dir / "log.txt");
     kill(child.Pid(), SIGINT);
     EXPECT_EQ(child.Wait(), 130) << testsupport::ReadFileText(dir / "log.txt");
