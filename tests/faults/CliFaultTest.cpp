@@ -325,7 +325,8 @@ TEST_F(CliFaultTest, OpenFilesDoNotGrowWithThePictures)
     }
     TChildSetup setup = Setup();
     setup.openFilesLimit = 32;
-    TCliChild child(Args({"-o", Target().string()}, pictures), setup);
+    // Two threads, so that the pictures being read at once do not depend on the processors.
+    TCliChild child(Args({"-j", "2", "-o", Target().string()}, pictures), setup);
     ASSERT_EQ(child.Wait(), 0) << child.Output();
     EXPECT_FALSE(Contains(child.Output(), "warning")) << child.Output();
     const testsupport::TCommandResult images =
