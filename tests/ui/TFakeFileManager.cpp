@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <sys/types.h>
-
 namespace testsupport
 {
 
@@ -88,30 +84,35 @@ void TFakeFileManager::ShowItemProperties(const QStringList& uris, const QString
     Record("ShowItemProperties", uris, startupId);
 }
 
-TPrivateSessionBus::TPrivateSessionBus()
+TPrivateSessionBus::TPrivateSessionBus() : m_daemon(std::make_unique<QProcess>())
 {
-    // --print-address and --print-pid write one line each once the daemon listens; --fork
-    // lets this call return while it serves on.
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--fork"),
-                  QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1"),
-                  QStringLiteral("--nosyslog")});
-    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+    // The daemon stays this process's child, so that it is ended and reaped here.
+    m_daemon->start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                     QStringLiteral("--nosyslog")});
+    if (!m_daemon->waitForStarted(10000))
         return;
-    const QStringList lines =
-        QString::fromLocal8Bit(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    if (lines.size() < 2)
+    // The address comes as one line once the daemon listens.
+    while (!m_daemon->canReadLine() && m_daemon->state() == QProcess::Running)
+        m_daemon->waitForReadyRead(10000);
+    const QString address = QString::fromLocal8Bit(m_daemon->readLine()).trimmed();
+    if (address.isEmpty())
         return;
-    m_address = lines[0].trimmed();
-    m_pid = lines[1].trimmed().toLongLong();
+    m_address = address;
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toLocal8Bit());
 }
 
 TPrivateSessionBus::~TPrivateSessionBus()
 {
-    if (m_pid > 0)
-        ::kill(static_cast<pid_t>(m_pid), SIGTERM);
+    if (m_daemon->state() == QProcess::NotRunning)
+        return;
+    m_daemon->terminate();
+    if (!m_daemon->waitForFinished(5000))
+    {
+        m_daemon->kill();
+        m_daemon->waitForFinished(5000);
+    }
 }
 
 TFileManagerService::TFileManagerService(const QString& address)

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -58,7 +59,7 @@ public:
 
 private:
     QString m_address;
-    long long m_pid = 0;
+    std::unique_ptr<QProcess> m_daemon;
 };
 
 // The fake file manager on the bus, serving from its own thread while the object lives.
