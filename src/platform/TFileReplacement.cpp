@@ -171,6 +171,9 @@ TFileReplacement::TTargetCheck TFileReplacement::CheckTarget(const fs::path& tar
         if (::faccessat(AT_FDCWD, check.resolved.c_str(), W_OK, AT_EACCESS) != 0)
             throw EFileError(target, Reason("may not be written", errno), errno);
         check.mode = info.st_mode & 0777;
+        check.existed = true;
+        check.owner = info.st_uid;
+        check.group = info.st_gid;
     }
     else if (errno != ENOENT)
         throw EFileError(target, Reason("cannot be examined", errno), errno);
@@ -184,6 +187,7 @@ TFileReplacement::TFileReplacement(const fs::path& target)
     const TTargetCheck check = CheckTarget(target);
     m_target = check.resolved;
     m_mode = check.mode;
+    m_old = check;
     m_folder = FolderOf(m_target);
     Stage(m_folder, m_target.filename().string());
 }
@@ -241,7 +245,8 @@ TFileReplacement::~TFileReplacement()
 TFileReplacement::TFileReplacement(TFileReplacement&& other) noexcept
     : m_target(std::move(other.m_target)), m_folder(std::move(other.m_folder)),
       m_stagedPath(std::move(other.m_stagedPath)), m_fd(std::exchange(other.m_fd, -1)),
-      m_mode(other.m_mode), m_prepared(other.m_prepared), m_done(std::exchange(other.m_done, true))
+      m_mode(other.m_mode), m_old(std::move(other.m_old)), m_prepared(other.m_prepared),
+      m_done(std::exchange(other.m_done, true))
 {
     other.m_stagedPath.clear();
 }
@@ -296,6 +301,13 @@ void TFileReplacement::PrepareForCommit()
         throw EFileError(ShownName(), "the new content is already put in place or given up");
     if (m_prepared)
         return;
+    // The old owner and group where this process may give them (root may; others only a group
+    // they belong to): otherwise the file simply stays this process's.
+    if (m_old.existed &&
+        ::fchown(m_fd, static_cast<uid_t>(m_old.owner), static_cast<gid_t>(m_old.group)) != 0)
+    {
+        // Not this process's to give (EPERM): the new file is its own, as any new file is.
+    }
     if (::fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0)
         throw EFileError(ShownName(), Reason("cannot set the permissions", errno), errno);
     // Flushed before it takes the name, so that a crash never leaves the name on an empty or
@@ -322,6 +334,7 @@ void TFileReplacement::CommitReplacing(const fs::path& target)
         if (!SameFolder(FolderOf(check.resolved), m_folder))
             throw EFileError(target, "is not in the folder the new content was written in");
         m_mode = check.mode;
+        m_old = check;
         m_prepared = false;
         PrepareForCommit();
         if (IsUnnamed())

@@ -24,7 +24,8 @@ namespace platform
 // - A target that exists must be a regular file that may be written; anything else (a folder,
 //   a FIFO, a device, a read-only file) is refused before anything is created.
 // - The new file gets the old file's permission bits (never the set-user-ID, set-group-ID or
-//   sticky bits), or those of any new file (0666 less the umask).
+//   sticky bits), or those of any new file (0666 less the umask), and, where the process may
+//   give it them, the old file's owner and group (a file replaced by root stays its owner's).
 // - Commit flushes the file to disk, puts it in place with one rename and flushes the folder.
 //
 // Every refusal of the system is an EFileError naming the path and the system's reason.
@@ -82,6 +83,9 @@ private:
     {
         std::filesystem::path resolved;
         unsigned mode = 0;
+        bool existed = false;
+        unsigned owner = 0;
+        unsigned group = 0;
     };
     static TTargetCheck CheckTarget(const std::filesystem::path& target);
     TFileReplacement() = default;
@@ -95,6 +99,7 @@ private:
     std::filesystem::path m_stagedPath; // empty while the staged file has no name
     int m_fd = -1;
     unsigned m_mode = 0; // permission bits the new file gets
+    TTargetCheck m_old;  // the file replaced, as it was looked at last
     bool m_prepared = false;
     bool m_done = false;
 };

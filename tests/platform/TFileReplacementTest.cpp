@@ -125,6 +125,25 @@ TEST_P(TFileReplacementTest, PermissionBits)
     ::umask(mask);
 }
 
+// A file that root replaces stays its owner's, so that its owner may still write it.
+TEST_P(TFileReplacementTest, OwnerAndGroupAreKeptWhereTheProcessMayGiveThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    TTempDir dir;
+    const fs::path target = dir / "a";
+    WriteFileText(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    platform::ReplaceFileContent(target, "new");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(ReadFileText(target), "new");
+}
+
 TEST_P(TFileReplacementTest, SymbolicLinksAreWrittenThrough)
 {
     struct TCase
