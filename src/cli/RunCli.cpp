@@ -203,7 +203,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         }
         settings = BuildSettings(options);
         target = BuildTarget(options);
-        items = ExpandInputs(options.inputs);
+        std::vector<std::string> warnings;
+        items = ExpandInputs(options.inputs, &warnings);
+        for (const std::string& warning : warnings)
+            err << kProgramName << ": warning: " << warning << "\n";
         if (!target.ToFolder())
         {
             // Never a FIFO or a device, nor the settings file or a picture under another name.

@@ -26,20 +26,27 @@ bool IsRegularFile(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
-// One item per frame of the file, as the list adds it. A file whose frames cannot be counted
-// gives one item; reading it then tells what is wrong.
-void AddPictureFile(const fs::path& path, int rotation, std::vector<convert::TPictureItem>& items)
+// One item per frame of the file, as the list adds it; frames beyond those the picture library
+// reads are named in a warning. A file whose frames cannot be counted gives one item; reading
+// it then tells what is wrong.
+void AddPictureFile(const fs::path& path, int rotation, std::vector<convert::TPictureItem>& items,
+                    std::vector<std::string>* warnings)
 {
-    int frames = 1;
+    imaging::TFrameCount frames;
     try
     {
-        frames = std::max(1, imaging::CountFrames(path));
+        frames = imaging::CountFramesAndTotal(path);
     }
     catch (const imaging::EImageError&)
     {
-        frames = 1;
+        frames = {};
     }
-    for (int frame = 0; frame < frames; ++frame)
+    frames.readable = std::max(1, frames.readable);
+    if (frames.LeftOut() > 0 && warnings)
+        warnings->push_back(path.string() + " holds " + std::to_string(frames.total) +
+                            " frames; frames " + std::to_string(frames.readable) + " to " +
+                            std::to_string(frames.total - 1) + " are left out.");
+    for (int frame = 0; frame < frames.readable; ++frame)
         items.push_back({path, frame, rotation, 0, 0});
 }
 
@@ -74,7 +81,8 @@ std::vector<fs::path> PicturesInFolder(const fs::path& folder)
     }
 }
 
-std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& inputs)
+std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& inputs,
+                                                std::vector<std::string>* warnings)
 {
     std::vector<convert::TPictureItem> items;
     for (const TCliInput& input : inputs)
@@ -85,7 +93,7 @@ std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& in
         if (fs::is_directory(status))
         {
             for (const fs::path& picture : PicturesInFolder(path))
-                AddPictureFile(picture, input.rotation, items);
+                AddPictureFile(picture, input.rotation, items, warnings);
             continue;
         }
         if (fs::exists(status))
@@ -96,7 +104,7 @@ std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& in
                 throw EUsageError(input.argument +
                                   " does not have the extension of a picture format that "
                                   "velmora-cli reads.");
-            AddPictureFile(path, input.rotation, items);
+            AddPictureFile(path, input.rotation, items, warnings);
             continue;
         }
         std::string name;
@@ -106,19 +114,23 @@ std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& in
             if (!imaging::HasAcceptedExtension(name))
                 throw EUsageError(name + " does not have the extension of a picture format that "
                                          "velmora-cli reads.");
-            int frames = 0;
+            imaging::TFrameCount frames{0, 0};
             try
             {
-                frames = imaging::CountFrames(name);
+                frames = imaging::CountFramesAndTotal(name);
             }
             catch (const imaging::EImageError&)
             {
-                frames = 0; // unknown: reading the frame tells
+                frames = {0, 0}; // unknown: reading the frame tells
             }
-            if (frames > 0 && frame >= frames)
-                throw EUsageError(name + " has " + std::to_string(frames) + " frame" +
-                                  (frames == 1 ? "" : "s") + "; there is no frame " +
+            if (frames.total > 0 && frame >= frames.total)
+                throw EUsageError(name + " has " + std::to_string(frames.total) + " frame" +
+                                  (frames.total == 1 ? "" : "s") + "; there is no frame " +
                                   std::to_string(frame) + " (frames count from 0).");
+            if (frames.readable > 0 && frame >= frames.readable)
+                throw EUsageError("Frame " + std::to_string(frame) + " of " + name +
+                                  " lies beyond the first " + std::to_string(frames.readable) +
+                                  " frames, which are all that are read.");
             items.push_back({name, frame, input.rotation, 0, 0});
             continue;
         }

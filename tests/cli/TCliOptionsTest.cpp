@@ -1,6 +1,7 @@
 #include "cli/TCliOptions.h"
 #include "cli/RunCli.h"
 #include "cli/TCliInputs.h"
+#include "imaging/IPictureReader.h"
 
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -214,6 +215,36 @@ TEST(ExpandInputs, FilesFramesAndFolders)
     EXPECT_EQ(seen, (std::vector<std::string>{"scan.tif:0:90", "scan.tif:1:90", "scan.tif:2:90",
                                               "scan.tif:2:0", "lit[0].png:0:0", "A.png:0:180",
                                               "b.PNG:0:180", "c.png:0:180", "one.jpg:0:0"}));
+}
+
+TEST(ExpandInputs, FramesBeyondThoseReadAreNamed)
+{
+    testsupport::TTempDir dir;
+    const int total = imaging::kMaxFrames + 2;
+    std::vector<testsupport::TTiffPage> pages(static_cast<std::size_t>(total),
+                                              testsupport::FramedBilevelTiffPage(8, 8));
+    testsupport::WriteTiff(dir / "long.tif", pages);
+    std::vector<std::string> warnings;
+    const auto items = cli::ExpandInputs({{(dir / "long.tif").string()}}, &warnings);
+    EXPECT_EQ(items.size(), static_cast<std::size_t>(imaging::kMaxFrames));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("holds 1002 frames; frames 1000 to 1001 are left out"),
+              std::string::npos)
+        << warnings[0];
+    // One frame past those read, and one past the end.
+    for (const auto& [suffix, part] : std::vector<std::pair<const char*, const char*>>{
+             {"[1001]", "beyond the first 1000 frames"}, {"[1002]", "has 1002 frames"}})
+    {
+        try
+        {
+            cli::ExpandInputs({{(dir / "long.tif").string() + suffix}});
+            ADD_FAILURE() << suffix << " accepted";
+        }
+        catch (const cli::EUsageError& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(ExpandInputs, RefusedInputs)
