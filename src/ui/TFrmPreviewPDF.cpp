@@ -14,9 +14,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <exception>
+#include <mutex>
 
 namespace ui
 {
@@ -58,15 +60,24 @@ QImage PictureInBox(const imaging::TIEBitmap& picture, int rotation, int width, 
 
 } // namespace
 
-TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+// The workers hold this past the window's end: a read that finishes after the window has gone
+// delivers nothing, and one that has not started yet does not start. The window is never
+// kept waiting for a read.
+struct TFrmPreviewPDF::TReadMailbox
 {
+    std::mutex mutex;
+    TFrmPreviewPDF* window = nullptr;
+};
+
+TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint),
+      m_mailbox(std::make_shared<TReadMailbox>())
+{
+    m_mailbox->window = this;
     setObjectName(QStringLiteral("FrmPreviewPDF"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kClientWidth, kClientHeight);
     setFont(kit::FontWithPixelSize("微软雅黑", 14));
-    // At most two pictures are read at once; the page is drawn again as each arrives.
-    m_readers.setMaxThreadCount(2);
 
     ImageBk = MakeControl<QLabel>(this, "ImageBk", 0, 0, kClientWidth, kClientHeight);
     LabelCaption = MakeControl<QLabel>(this, "LabelCaption", 21, 10, 120, 18);
@@ -102,10 +113,9 @@ TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
 
 TFrmPreviewPDF::~TFrmPreviewPDF()
 {
-    // Reads still running finish before the cache goes; what they deliver is dropped with the
-    // window's pending events.
-    m_readers.clear();
-    m_readers.waitForDone();
+    // A delivery already posted is dropped with the window's pending events.
+    const std::lock_guard<std::mutex> lock(m_mailbox->mutex);
+    m_mailbox->window = nullptr;
 }
 
 void TFrmPreviewPDF::FormCreate(const QImage& face)
@@ -176,9 +186,14 @@ void TFrmPreviewPDF::StartRead(const std::filesystem::path& path, int frame)
     ++m_readCount;
     ++m_pendingReads;
     const TCacheKey key{path.native(), frame};
-    m_readers.start(
-        [this, key, path, frame]()
+    QThreadPool::globalInstance()->start(
+        [mailbox = m_mailbox, key, path, frame]()
         {
+            {
+                const std::lock_guard<std::mutex> lock(mailbox->mutex);
+                if (!mailbox->window)
+                    return;
+            }
             auto bitmap = std::make_shared<imaging::TIEBitmap>();
             int width = 0;
             int height = 0;
@@ -198,10 +213,13 @@ void TFrmPreviewPDF::StartRead(const std::filesystem::path& path, int frame)
                 bitmap->FreeImage();
                 width = height = 0;
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, key, width, height, bitmap]() { ReadArrived(key, width, height, bitmap); },
-                Qt::QueuedConnection);
+            const std::lock_guard<std::mutex> lock(mailbox->mutex);
+            if (TFrmPreviewPDF* window = mailbox->window)
+                QMetaObject::invokeMethod(
+                    window,
+                    [window, key, width, height, bitmap]()
+                    { window->ReadArrived(key, width, height, bitmap); },
+                    Qt::QueuedConnection);
         });
 }
 

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <filesystem>
@@ -121,7 +120,9 @@ private:
     convert::TPreviewLayout m_layout;
     QImage m_page;
     std::map<TCacheKey, TPrevImage> m_cache;
-    QThreadPool m_readers;
+    // Where the workers deliver what they read: the window while it exists, nothing after.
+    struct TReadMailbox;
+    std::shared_ptr<TReadMailbox> m_mailbox;
     int m_drawCount = 0;
     int m_readCount = 0;
     int m_pendingReads = 0;
