@@ -141,7 +141,7 @@ fs::path ManyPictures(const TTempDir& dir, int count)
 
 constexpr int kPictures = 300;
 
-TEST(VelmoraCliSignals, InterruptInOneDocumentLeavesTheOldFileAndNoTemporaryFile)
+TEST(VelmoraCliSignals, InterruptOrHangUpInOneDocumentLeavesTheOldFileAndNoTemporaryFile)
 {
     TTempDir dir;
     const fs::path pictures = ManyPictures(dir, kPictures);
@@ -149,22 +149,35 @@ TEST(VelmoraCliSignals, InterruptInOneDocumentLeavesTheOldFileAndNoTemporaryFile
     fs::create_directory(outFolder);
     const fs::path out = outFolder / "album.pdf";
     testsupport::WriteFileText(out, "the user's old document");
-    TChild child({"-j", "2", "-o", out.string(), pictures.string()}, dir / "log.txt");
-    // Once the handlers are in place and a few pictures have been read (or one is seen open),
-    // the job is under way.
-    ASSERT_TRUE(WaitFor([&] { return child.Catches(SIGINT); }))
-        << testsupport::ReadFileText(dir / "log.txt");
-    const std::uint64_t before = child.BytesRead();
-    const std::uint64_t picture = fs::file_size(pictures / "p0000.jpg");
-    ASSERT_TRUE(WaitFor(
-        [&] { return child.BytesRead() > before + 4 * picture || child.HasOpenFileIn(pictures); }))
-        << testsupport::ReadFileText(dir / "log.txt");
-    kill(child.Pid(), SIGINT);
-    EXPECT_EQ(child.Wait(), 130) << testsupport::ReadFileText(dir / "log.txt");
-    EXPECT_EQ(testsupport::ReadFileText(out), "the user's old document");
-    EXPECT_EQ(FilesIn(outFolder), std::vector<fs::path>{out});
-    EXPECT_NE(testsupport::ReadFileText(dir / "log.txt").find("Stopped by SIGINT"),
-              std::string::npos);
+    struct TSignalCase
+    {
+        int signalNumber;
+        int exitCode;
+        const char* name;
+    };
+    for (const TSignalCase& c :
+         {TSignalCase{SIGINT, 130, "SIGINT"}, TSignalCase{SIGHUP, 129, "SIGHUP"}})
+    {
+        SCOPED_TRACE(c.name);
+        TChild child({"-j", "2", "-o", out.string(), pictures.string()}, dir / "log.txt");
+        // Once the handlers are in place and a few pictures have been read (or one is seen
+        // open), the job is under way.
+        ASSERT_TRUE(WaitFor([&] { return child.Catches(c.signalNumber); }))
+            << testsupport::ReadFileText(dir / "log.txt");
+        const std::uint64_t before = child.BytesRead();
+        const std::uint64_t picture = fs::file_size(pictures / "p0000.jpg");
+        ASSERT_TRUE(WaitFor(
+            [&]
+            { return child.BytesRead() > before + 4 * picture || child.HasOpenFileIn(pictures); }))
+            << testsupport::ReadFileText(dir / "log.txt");
+        kill(child.Pid(), c.signalNumber);
+        const int status = child.Wait();
+        const std::string log = testsupport::ReadFileText(dir / "log.txt");
+        EXPECT_EQ(status, c.exitCode) << log;
+        EXPECT_EQ(testsupport::ReadFileText(out), "the user's old document");
+        EXPECT_EQ(FilesIn(outFolder), std::vector<fs::path>{out});
+        EXPECT_NE(log.find(std::string("Stopped by ") + c.name), std::string::npos) << log;
+    }
 }
 
 TEST(VelmoraCliSignals, TerminateInPerPageModeKeepsTheWrittenPages)
