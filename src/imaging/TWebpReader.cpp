@@ -22,6 +22,7 @@ namespace
 // of a few hundred bytes, and show little but empty canvas.
 constexpr std::uint64_t kCanvasSlack = 16;
 constexpr std::uint64_t kSmallCanvasBytes = std::uint64_t{64} << 20;
+constexpr unsigned kCanvasBits = 64;
 
 struct TDemuxDeleter
 {
@@ -48,7 +49,8 @@ public:
             file.Fail("The WebP file is damaged or truncated.");
         m_width = WebPDemuxGetI(m_demux.get(), WEBP_FF_CANVAS_WIDTH);
         m_height = WebPDemuxGetI(m_demux.get(), WEBP_FF_CANVAS_HEIGHT);
-        CheckFrameSize(file.Path(), m_width, m_height);
+        // libwebp composes on a canvas and keeps the one before it: two of four bytes a pixel.
+        CheckFrameSize(file.Path(), m_width, m_height, kCanvasBits);
         const std::uint32_t frames = WebPDemuxGetI(m_demux.get(), WEBP_FF_FRAME_COUNT);
         if (frames == 0)
             file.Fail("The WebP file holds no frame.");

@@ -298,7 +298,7 @@ std::vector<std::uint8_t> SmallFrameOnCanvas(int width, int height)
 TEST(TWebpReader, CanvasFarLargerThanItsFramesIsRefused)
 {
     TTempDir dir;
-    WriteFileBytes(dir / "vast.webp", SmallFrameOnCanvas(16383, 16383));
+    WriteFileBytes(dir / "vast.webp", SmallFrameOnCanvas(11000, 11000));
     const auto message =
         longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "vast.webp");
     ASSERT_TRUE(message.has_value());
@@ -309,6 +309,33 @@ TEST(TWebpReader, CanvasFarLargerThanItsFramesIsRefused)
     EXPECT_EQ(bitmap.Width(), 64);
     EXPECT_EQ(PixelAt(bitmap, 1, 1), kRed);
     EXPECT_EQ(longtailtest::AlphaAt(bitmap, 63, 63), 0);
+}
+
+// The header of a lossless still of width x height, without its picture data.
+std::vector<std::uint8_t> LosslessHeader(std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t bits = (width - 1) | (height - 1) << 14; // then alpha and version 0
+    std::vector<std::uint8_t> bytes = {'R', 'I', 'F', 'F', 22,  0,  0, 0, 'W', 'E', 'B',
+                                       'P', 'V', 'P', '8', 'L', 10, 0, 0, 0,   0x2F};
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    bytes.resize(bytes.size() + 5, 0);
+    return bytes;
+}
+
+// libwebp keeps two canvases of four bytes a pixel while it decodes: the budget counts both.
+// A 108-megapixel photo passes the check (and then fails here only for want of data).
+TEST(TWebpReader, DecodingBudgetCountsTheDecodersTwoCanvases)
+{
+    TTempDir dir;
+    WriteFileBytes(dir / "huge.webp", LosslessHeader(12000, 12000));
+    WriteFileBytes(dir / "photo.webp", LosslessHeader(12000, 9000));
+    const auto huge = longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "huge.webp");
+    const auto photo =
+        longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "photo.webp");
+    ASSERT_TRUE(huge.has_value() && photo.has_value());
+    EXPECT_NE(huge->find("MiB its decoding may take"), std::string::npos) << *huge;
+    EXPECT_EQ(photo->find("MiB its decoding may take"), std::string::npos) << *photo;
 }
 
 const TBadCase kBadCases[] = {
