@@ -335,12 +335,14 @@ void TFrmPreview::closeEvent(QCloseEvent* event)
 
 bool TFrmPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != LabelMove)
+    const QEvent::Type type = event->type();
+    if (watched != LabelMove || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                                 type != QEvent::MouseButtonRelease))
         return QDialog::eventFilter(watched, event);
     // The band moves the window: through the window manager for the left button where it
     // can, by hand otherwise.
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type())
+    switch (type)
     {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton && windowHandle() &&
