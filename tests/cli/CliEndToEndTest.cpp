@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -245,6 +246,28 @@ TEST(VelmoraCli, FailedConversionLeavesTheExistingFileByteIdentical)
         Cli({"-o", (dir / "gone" / "out.pdf").string(), photo.string()});
     EXPECT_EQ(missingFolder.exitCode, 2);
     EXPECT_NE(missingFolder.output.find("gone"), std::string::npos) << missingFolder.output;
+}
+
+// --jobs changes how many threads prepare the pictures, never the document; with
+// SOURCE_DATE_EPOCH set two runs give the same bytes.
+TEST(VelmoraCli, JobsDoNotChangeTheDocument)
+{
+    TPictureSet set;
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    std::vector<std::vector<std::uint8_t>> documents;
+    for (const char* jobs : {"1", "3", "8"})
+    {
+        const fs::path out = set.dir / (std::string("jobs") + jobs + ".pdf");
+        const TCommandResult run =
+            Cli({"--jobs", jobs, "--grid", "2x2", "--page-numbers", "-o", out.string(),
+                 set.jpeg.string(), set.png.string(), set.tiff.string(), set.jpeg.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        documents.push_back(testsupport::ReadFileBytes(out));
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_FALSE(documents[0].empty());
+    EXPECT_TRUE(documents[1] == documents[0]);
+    EXPECT_TRUE(documents[2] == documents[0]);
 }
 
 } // namespace
