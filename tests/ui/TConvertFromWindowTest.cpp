@@ -410,6 +410,21 @@ TEST_F(TFileManagerFixture, PropertiesGoToTheFileManagerAndFailWithoutOne)
     EXPECT_EQ(calls[0].uris, QStringList{ui::TDesktopServices::FileUriFromPath(file)});
 }
 
+// A blank address opens nothing; a web address and a file path reach the desktop's opener.
+TEST_F(TFileManagerFixture, OpenDocumentSkipsABlankAddress)
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_recorder, "Open");
+    ui::TDesktopServices::OpenDocument(QString());
+    ui::TDesktopServices::OpenDocument(QStringLiteral("   "));
+    EXPECT_TRUE(m_recorder.opened.isEmpty());
+    ui::TDesktopServices::OpenDocument(QStringLiteral("https://example.org/help.html"));
+    ui::TDesktopServices::OpenDocument(QStringLiteral(" /opt/velmora/help/en/guide.html "));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(m_recorder.opened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://example.org/help.html")),
+                           QUrl(QStringLiteral("file:///opt/velmora/help/en/guide.html"))}));
+}
+
 // ---- the conversion runner ----
 
 // The library's reader, slowed down so that a test can act while the job is under way.
@@ -930,6 +945,25 @@ TEST_F(TConvertWindow, DialogsSpeakTheWindowsLanguage)
     EXPECT_EQ(caption, QStringLiteral("Confirm Output Folder"));
     EXPECT_EQ(okText, QStringLiteral("OK"));
     EXPECT_EQ(openText, QStringLiteral("Open Folder"));
+}
+
+// The job works on the list as it was when it started: emptying the list meanwhile changes
+// nothing in the document.
+TEST_F(TConvertWindow, ListMayChangeWhileTheJobRuns)
+{
+    Add(MakePictures(m_pictures.Path(), 6));
+    TSlowSource slow(std::chrono::milliseconds(40));
+    m_window->ConversionRunner().SetFrameSource(&slow);
+    ConvertToFile(m_out / "book.pdf");
+    ASSERT_TRUE(m_window->IsConverting());
+    TModalWatch<QMessageBox> question([](QMessageBox* box)
+                                      { box->button(QMessageBox::Yes)->click(); });
+    m_window->PM_DelAllClick();
+    EXPECT_TRUE(question.Seen());
+    EXPECT_EQ(m_window->PictureCount(), 0);
+    EXPECT_EQ(WaitForFinishDialog(), Text(m_out / "book.pdf"));
+    EXPECT_EQ(testsupport::InspectPdf(m_out / "book.pdf").size(), 6u);
+    m_window->ConversionRunner().SetFrameSource(nullptr);
 }
 
 // A reader that takes the documents' folder away when it reaches a given picture.
