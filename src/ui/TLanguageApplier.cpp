@@ -15,12 +15,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 namespace ui
 {
@@ -193,11 +195,20 @@ QObject* FindComponent(QWidget* window, std::string_view name)
     if (name.empty())
         return window;
     const QString wanted = FromUtf8(name);
-    const QList<QObject*> objects = window->findChildren<QObject*>();
-    for (QObject* object : objects)
+    // Depth first in creation order, not entering the other windows the window owns (a preview
+    // may have controls of the same names); its pop-up menus are its own.
+    std::vector<QObject*> pending(window->children().rbegin(), window->children().rend());
+    while (!pending.empty())
     {
+        QObject* object = pending.back();
+        pending.pop_back();
+        if (auto* widget = qobject_cast<QWidget*>(object);
+            widget && widget->isWindow() && !qobject_cast<QMenu*>(widget))
+            continue;
         if (object->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
             return object;
+        const QObjectList& children = object->children();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return nullptr;
 }

@@ -191,6 +191,24 @@ TEST_F(TFrameTest, FirstCloseWritesTheLanguageAndThirteenOptions)
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(TFrameTest, SettingsGoToTheUserWhenTheProgramFolderCannotBeWritten)
+{
+    // Not even root may create files in /proc: it stands for a system-wide install.
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_folder.Path().string()));
+    {
+        auto window = std::make_unique<ui::TFrmVelmora>(ui::CurrentWindowEdition(), "/proc/");
+        EXPECT_EQ(window->SettingsFile(), m_folder / "velmora" / "Options.ini");
+        window->close();
+    }
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    const std::string saved = testsupport::ReadFileText(m_folder / "velmora" / "Options.ini");
+    EXPECT_NE(saved.find("[OPTION]"), std::string::npos) << saved;
+}
+
 TEST_F(TFrameTest, UpdaterStartsHalfASecondAfterStartAndNotAgainAtClose)
 {
     InstallFakeUpdater();

@@ -279,6 +279,38 @@ TEST_F(TLanguageTest, EveryKeyOfTheShippedLanguagesReachesTheMainWindow)
     }
 }
 
+TEST_F(TLanguageTest, NamesAreFoundInTheWindowAndNotInTheWindowsItOwns)
+{
+    QWidget window;
+    auto* other = new QWidget(&window, Qt::Window); // a preview, say
+    auto* foreign = new QLabel(other);
+    foreign->setObjectName("LabelMove");
+    auto* own = new QLabel(&window);
+    own->setObjectName("LabelMove");
+    auto* menu = new QMenu(&window);
+    auto* item = new QAction(menu);
+    item->setObjectName("PM_Item");
+    menu->addAction(item);
+    EXPECT_EQ(ui::FindComponent(&window, "labelmove"), own);
+    EXPECT_EQ(ui::FindComponent(&window, " pm_item "), item);
+    EXPECT_EQ(ui::FindComponent(&window, ""), &window);
+    EXPECT_EQ(ui::FindComponent(&window, "Nothing"), nullptr);
+}
+
+TEST_F(TLanguageTest, LanguageMenuOpensBelowTheFlag)
+{
+    CopyShippedLanguages();
+    const auto window = MakeWindow();
+    window->show();
+    window->move(-700, 0); // so that the menu fits on the small offscreen screen
+    window->LabelLanguageClick();
+    EXPECT_TRUE(window->PopupMenuLanguage->isVisible());
+    EXPECT_EQ(window->PopupMenuLanguage->pos(),
+              window->ImageLanguage->mapToGlobal(QPoint(0, window->ImageLanguage->height())));
+    window->PopupMenuLanguage->hide();
+    window->close();
+}
+
 TEST_F(TLanguageTest, OtherWindowsTakeTheirSectionAndTheWindowFont)
 {
     WriteLanguage("Test", "[FrmOther]\nCaption=Window title\nLabelCaption.Caption=Head\n"
