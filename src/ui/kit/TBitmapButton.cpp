@@ -3,6 +3,7 @@
 #include "ui/kit/TArtwork.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace ui::kit
@@ -50,7 +51,13 @@ void TBitmapButton::paintEvent(QPaintEvent*)
     if (!text().isEmpty())
     {
         painter.setPen(isEnabled() ? m_captionColor : m_captionColor.darker(130));
-        painter.setFont(font());
+        // A caption wider than the button is drawn smaller rather than cut off at its edges.
+        QFont captionFont = font();
+        const int room = width() - 4;
+        while (captionFont.pixelSize() > 9 &&
+               QFontMetrics(captionFont).horizontalAdvance(text()) > room)
+            captionFont.setPixelSize(captionFont.pixelSize() - 1);
+        painter.setFont(captionFont);
         const QRect band(0, m_margin, width(), height() - m_margin);
         painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());
     }
