@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -309,6 +310,26 @@ TEST_F(LayoutPreviewWindow, ListSizeHoldsThePlaceUntilTheReadArrives)
         EXPECT_TRUE(Near(PixelAt(window.PageImage(), 50, 50), kRed));
         EXPECT_TRUE(Near(PixelAt(window.PageImage(), 150, 50), kBlue));
     }
+}
+
+TEST_F(LayoutPreviewWindow, ClosedWhileReading)
+{
+    std::vector<TPictureItem> pictures;
+    for (int k = 0; k < 16; ++k)
+    {
+        pictures.push_back(Item(m_dir / ("p" + std::to_string(k) + ".png")));
+        testsupport::WriteSolidPng(pictures.back().path, 400, 300, kRed);
+    }
+    TPreviewRequest request = A4Request(pictures);
+    request.rows = 4;
+    request.columns = 4;
+    auto window = std::make_unique<TFrmPreviewPDF>();
+    window->DrawPreview(request);
+    EXPECT_EQ(window->ReadCount(), 16);
+    window.reset();
+    // The reads end on their own; what they deliver finds no window.
+    QThreadPool::globalInstance()->waitForDone();
+    uitest::ProcessEvents();
 }
 
 TEST_F(LayoutPreviewWindow, NamesDifferingOnlyInCaseAreTwoPictures)
