@@ -18,14 +18,6 @@ using testsupport::ReadFileText;
 using testsupport::TTempDir;
 using testsupport::WriteFileText;
 
-int FileCount(const fs::path& folder)
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
-        ++count;
-    return count;
-}
-
 TEST(TStagedFile, ReplacesTheTargetOnlyOnCommit)
 {
     TTempDir dir;
@@ -39,7 +31,7 @@ TEST(TStagedFile, ReplacesTheTargetOnlyOnCommit)
         staged.CommitReplacing(target);
     }
     EXPECT_EQ(ReadFileText(target), "new document");
-    EXPECT_EQ(FileCount(dir.Path()), 1);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 1u);
     struct stat info;
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -55,7 +47,7 @@ TEST(TStagedFile, UncommittedFileIsRemovedAndTargetKept)
         WriteFileText(staged.Path(), "half a docu");
     }
     EXPECT_EQ(ReadFileText(target), "old document");
-    EXPECT_EQ(FileCount(dir.Path()), 1);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 1u);
 }
 
 TEST(TStagedFile, CommitIfFreeNeverReplaces)
@@ -69,7 +61,7 @@ TEST(TStagedFile, CommitIfFreeNeverReplaces)
     EXPECT_EQ(ReadFileText(taken), "someone else's");
     EXPECT_TRUE(staged.CommitIfFree(dir / "b.pdf"));
     EXPECT_EQ(ReadFileText(dir / "b.pdf"), "page");
-    EXPECT_EQ(FileCount(dir.Path()), 2);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 2u);
 }
 
 TEST(TStagedFile, MissingFolderIsAnError)
@@ -85,7 +77,7 @@ TEST(TStagedFile, ReplacingRefusesATargetThatIsNoFileBeforeAnythingIsWritten)
     EXPECT_THROW(convert::TStagedFile::Replacing(dir / "fifo"), platform::EFileError);
     EXPECT_THROW(convert::TStagedFile::Replacing("/dev/null"), platform::EFileError);
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
-    EXPECT_EQ(FileCount(dir.Path()), 1);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 1u);
 }
 
 // The job hands the staged file's descriptor to a writer that closes it; the content must
@@ -106,7 +98,7 @@ TEST(TStagedFile, ReleasedDescriptorWritesTheCommittedFileThroughALink)
     staged->CommitReplacing(dir / "link.pdf");
     EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
     EXPECT_EQ(ReadFileText(dir / "real" / "doc.pdf"), "new");
-    EXPECT_EQ(FileCount(dir.Path()), 2);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 2u);
 }
 
 TEST(MakeOutputName, NamedAfterThePictureAndNeverTaken)

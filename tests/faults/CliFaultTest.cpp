@@ -31,6 +31,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using testsupport::FileNamesIn;
 using testsupport::ReadFileBytes;
 using testsupport::TRgb;
 using testsupport::TTempDir;
@@ -126,14 +127,6 @@ private:
     std::string m_text;
 };
 
-std::set<std::string> EntriesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -179,8 +172,18 @@ protected:
     void ExpectNothingLost(const std::string& output)
     {
         EXPECT_EQ(ReadFileBytes(Target()), kOldTarget) << output;
-        EXPECT_EQ(EntriesIn(Out()), std::set<std::string>{"doc.pdf"}) << output;
-        EXPECT_TRUE(EntriesIn(m_root / "tmp").empty()) << output;
+        EXPECT_EQ(FileNamesIn(Out()), std::set<std::string>{"doc.pdf"}) << output;
+        EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty()) << output;
+    }
+
+    // The job failed (exit 2) naming the reason, said that the old document was kept, and
+    // nothing was lost.
+    void ExpectFailedLosingNothing(int code, const std::string& output, const std::string& reason)
+    {
+        EXPECT_EQ(code, 2) << output;
+        EXPECT_TRUE(Contains(output, reason)) << output;
+        EXPECT_TRUE(Contains(output, "was left as it was")) << output;
+        ExpectNothingLost(output);
     }
 
     TTempDir m_root;
@@ -224,8 +227,8 @@ TEST_F(CliFaultTest, KilledAtAnyMomentLeavesTheOldDocumentOrTheNewOne)
             EXPECT_TRUE(testsupport::QpdfCheck(Target()));
             testsupport::WriteFileBytes(Target(), kOldTarget);
         }
-        EXPECT_EQ(EntriesIn(Out()), std::set<std::string>{"doc.pdf"});
-        EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+        EXPECT_EQ(FileNamesIn(Out()), std::set<std::string>{"doc.pdf"});
+        EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
     }
     EXPECT_GT(killed, 0) << "every run ended before the kill";
 }
@@ -301,14 +304,12 @@ TEST_F(CliFaultTest, FileSizeLimitFailsTheJobAndLosesNothing)
         TCliChild child(Args({"-o", Target().string()}, photos), setup);
         const int code = child.Wait();
         if (code == 128 + SIGXFSZ)
-            EXPECT_FALSE(ignoreSignal);
-        else
         {
-            EXPECT_EQ(code, 2) << child.Output();
-            EXPECT_TRUE(Contains(child.Output(), "File too large")) << child.Output();
-            EXPECT_TRUE(Contains(child.Output(), "was left as it was")) << child.Output();
+            EXPECT_FALSE(ignoreSignal);
+            ExpectNothingLost(child.Output());
         }
-        ExpectNothingLost(child.Output());
+        else
+            ExpectFailedLosingNothing(code, child.Output(), "File too large");
     }
 }
 
@@ -334,7 +335,7 @@ TEST_F(CliFaultTest, OpenFilesDoNotGrowWithThePictures)
     ASSERT_EQ(images.exitCode, 0);
     // Two heading lines, then one line per image.
     EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 2 + 150);
-    EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+    EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
 }
 
 // Running out of descriptors is the machine's fault, not the pictures': the job fails (exit 2)
@@ -359,10 +360,8 @@ TEST_F(CliFaultTest, NoDescriptorsLeftFailsTheJobInsteadOfEmptyingPages)
             testsupport::WriteFileBytes(Target(), kOldTarget);
             continue;
         }
-        EXPECT_EQ(code, 2) << child.Output();
-        EXPECT_TRUE(Contains(child.Output(), "Too many open files")) << child.Output();
         EXPECT_FALSE(Contains(child.Output(), "its place stays empty")) << child.Output();
-        ExpectNothingLost(child.Output());
+        ExpectFailedLosingNothing(code, child.Output(), "Too many open files");
     }
 }
 
@@ -402,9 +401,9 @@ TEST_F(CliFaultTest, TargetsThatMustNotBeReplaced)
     EXPECT_EQ(ReadFileBytes(photos[0]), photo);
     EXPECT_TRUE(fs::is_fifo(Out() / "fifo"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(EntriesIn(Out()), (std::set<std::string>{"Options.ini", "doc.pdf", "fifo",
-                                                       "fifo-link.pdf", "photo-link.pdf"}));
-    EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+    EXPECT_EQ(FileNamesIn(Out()), (std::set<std::string>{"Options.ini", "doc.pdf", "fifo",
+                                                         "fifo-link.pdf", "photo-link.pdf"}));
+    EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
 }
 
 // A target reached through a symbolic link is written through it: the link stays and the file
@@ -427,8 +426,8 @@ TEST_F(CliFaultTest, TargetReachedThroughALinkIsWrittenThrough)
     };
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(EntriesIn(m_root / "real"), std::set<std::string>{"doc.pdf"});
-    EXPECT_EQ(EntriesIn(Out()), std::set<std::string>{"doc.pdf"});
+    EXPECT_EQ(FileNamesIn(m_root / "real"), std::set<std::string>{"doc.pdf"});
+    EXPECT_EQ(FileNamesIn(Out()), std::set<std::string>{"doc.pdf"});
 }
 
 // Four conversions into one target at once: each puts a complete document in place with one
@@ -457,8 +456,8 @@ TEST_F(CliFaultTest, FourConversionsIntoOneTargetLeaveOneCompleteDocument)
     for (auto& child : children)
         EXPECT_EQ(child->Wait(), 0) << child->Output();
     EXPECT_EQ(expected.count(ReadFileBytes(Target())), 1u);
-    EXPECT_EQ(EntriesIn(Out()), std::set<std::string>{"doc.pdf"});
-    EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+    EXPECT_EQ(FileNamesIn(Out()), std::set<std::string>{"doc.pdf"});
+    EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
 }
 
 // A picture that shrinks after the inputs were listed is reported as unreadable when its turn
@@ -475,15 +474,15 @@ TEST_F(CliFaultTest, PictureThatShrinksAfterListingIsReportedAndSkipped)
     // The first page on disk means the inputs were listed long ago; with one thread reading
     // ahead two pictures at most, the last picture is read only at the end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (EntriesIn(m_root / "pages").empty() && std::chrono::steady_clock::now() < deadline)
+    while (FileNamesIn(m_root / "pages").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     fs::resize_file(last, 40);
     ASSERT_EQ(child.Wait(), 0) << child.Output();
     EXPECT_TRUE(Contains(child.Output(), "warning: cannot read " + last.string()))
         << child.Output();
     // Its page is still made, empty, like that of any picture that cannot be read.
-    EXPECT_EQ(EntriesIn(m_root / "pages").size(), 25u);
-    EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+    EXPECT_EQ(FileNamesIn(m_root / "pages").size(), 25u);
+    EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
 }
 
 // ---- faults that need a file system of their own (a small tmpfs, a read-only mount) ----
@@ -549,8 +548,8 @@ TEST_F(CliFaultTest, FullDiskFailsTheJobAndLosesNothing)
         EXPECT_TRUE(Contains(child.Output(), "No space left on device")) << child.Output();
         EXPECT_TRUE(Contains(child.Output(), "was left as it was")) << child.Output();
         EXPECT_EQ(ReadFileBytes(target), kOldTarget);
-        EXPECT_EQ(EntriesIn(target.parent_path()), std::set<std::string>{"doc.pdf"});
-        EXPECT_TRUE(EntriesIn(setup.tempFolder).empty());
+        EXPECT_EQ(FileNamesIn(target.parent_path()), std::set<std::string>{"doc.pdf"});
+        EXPECT_TRUE(FileNamesIn(setup.tempFolder).empty());
     }
 }
 
@@ -569,7 +568,7 @@ TEST_F(CliFaultTest, FullDiskInPerPageModeKeepsTheCompletePages)
     TCliChild child(Args({"--per-page", small.string()}, photos), Setup());
     EXPECT_EQ(child.Wait(), 2) << child.Output();
     EXPECT_TRUE(Contains(child.Output(), "No space left on device")) << child.Output();
-    const std::set<std::string> pages = EntriesIn(small);
+    const std::set<std::string> pages = FileNamesIn(small);
     EXPECT_GT(pages.size(), 0u);
     EXPECT_LT(pages.size(), photos.size());
     for (const std::string& page : pages)
@@ -578,7 +577,7 @@ TEST_F(CliFaultTest, FullDiskInPerPageModeKeepsTheCompletePages)
         EXPECT_EQ(page.front(), 'p'); // named after its picture: no staged file left
         EXPECT_TRUE(testsupport::QpdfCheck(small / page));
     }
-    EXPECT_TRUE(EntriesIn(m_root / "tmp").empty());
+    EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
 }
 
 TEST_F(CliFaultTest, ReadOnlyFolderFailsTheJobAtOnce)
@@ -593,9 +592,8 @@ TEST_F(CliFaultTest, ReadOnlyFolderFailsTheJobAtOnce)
     if (!readOnly.Mounted())
         GTEST_SKIP() << "cannot make the mount read-only: " << readOnly.Why();
     TCliChild child(Args({"-o", Target().string()}, photos), Setup());
-    EXPECT_EQ(child.Wait(), 2) << child.Output();
-    EXPECT_TRUE(Contains(child.Output(), "Read-only file system")) << child.Output();
-    ExpectNothingLost(child.Output());
+    const int code = child.Wait();
+    ExpectFailedLosingNothing(code, child.Output(), "Read-only file system");
 }
 
 } // namespace

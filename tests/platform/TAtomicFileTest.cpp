@@ -18,14 +18,6 @@ using testsupport::WriteFileText;
 namespace
 {
 
-std::size_t EntriesIn(const std::filesystem::path& folder)
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
-        ++count;
-    return count;
-}
-
 TEST(TAtomicFile, CreatesAndReplaces)
 {
     TTempDir dir;
@@ -34,7 +26,7 @@ TEST(TAtomicFile, CreatesAndReplaces)
     TAtomicFile::Replace(dir / "a", "second, longer");
     TAtomicFile::Replace(dir / "a", "3");
     EXPECT_EQ(ReadFileText(dir / "a"), "3");
-    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 1u);
 }
 
 TEST(TAtomicFile, KeepsPermissionBits)
@@ -101,7 +93,7 @@ TEST(TAtomicFile, WriteFailingPartWayLeavesOldContentAndNoTemporaryFile)
         });
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(ReadFileText(dir / "a"), "old content");
-    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    EXPECT_EQ(testsupport::FileNamesIn(dir.Path()).size(), 1u);
 }
 
 } // namespace

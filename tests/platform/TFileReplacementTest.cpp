@@ -18,17 +18,10 @@ namespace
 namespace fs = std::filesystem;
 using platform::EFileError;
 using platform::TFileReplacement;
+using testsupport::FileNamesIn;
 using testsupport::ReadFileText;
 using testsupport::TTempDir;
 using testsupport::WriteFileText;
-
-std::set<std::string> EntriesIn(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 unsigned ModeOf(const fs::path& path)
 {
@@ -61,7 +54,7 @@ TEST_P(TFileReplacementTest, TargetChangesOnlyAtCommitAndNothingIsLeftBehind)
         EXPECT_EQ(ReadFileText(target), "old content");
         // An unnamed staged file is not in the folder at all; a named one is hidden and
         // readable by its owner only.
-        EXPECT_EQ(EntriesIn(dir.Path()).size(), Named() ? 2u : 1u);
+        EXPECT_EQ(FileNamesIn(dir.Path()).size(), Named() ? 2u : 1u);
         if (Named())
         {
             EXPECT_EQ(staged.StagedPath().parent_path(), dir.Path());
@@ -75,7 +68,7 @@ TEST_P(TFileReplacementTest, TargetChangesOnlyAtCommitAndNothingIsLeftBehind)
         staged.Commit();
     }
     EXPECT_EQ(ReadFileText(target), "new content, longer than the old");
-    EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"out.pdf"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"out.pdf"});
 }
 
 TEST_P(TFileReplacementTest, GivenUpContentLeavesTheTargetAndNoFile)
@@ -92,7 +85,7 @@ TEST_P(TFileReplacementTest, GivenUpContentLeavesTheTargetAndNoFile)
         fresh.Write("never finished");
     }
     EXPECT_EQ(ReadFileText(target), "old content");
-    EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"out.pdf"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"out.pdf"});
 }
 
 TEST_P(TFileReplacementTest, PermissionBits)
@@ -176,7 +169,7 @@ TEST_P(TFileReplacementTest, SymbolicLinksAreWrittenThrough)
         platform::ReplaceFileContent(dir / "link.pdf", "new");
         EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
         EXPECT_EQ(ReadFileText(dir / "real" / "doc.pdf"), "new");
-        EXPECT_EQ(EntriesIn(dir / "real"), std::set<std::string>{"doc.pdf"});
+        EXPECT_EQ(FileNamesIn(dir / "real"), std::set<std::string>{"doc.pdf"});
     }
 }
 
@@ -204,7 +197,7 @@ TEST_P(TFileReplacementTest, TargetsThatAreNotFilesAreRefusedAndLeftAsTheyAre)
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
-    EXPECT_EQ(EntriesIn(dir.Path()).size(), 3u);
+    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 3u);
 
     // A device is refused before anything is created in its folder.
     EXPECT_THROW(TFileReplacement("/dev/null"), EFileError);
@@ -220,7 +213,7 @@ TEST_P(TFileReplacementTest, TargetTurnedIntoAFifoBeforeTheCommitIsNotReplaced)
     ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
     EXPECT_THROW(staged.Commit(), EFileError);
     EXPECT_TRUE(fs::is_fifo(target));
-    EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"out.pdf"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"out.pdf"});
 }
 
 TEST_P(TFileReplacementTest, CommitIfFreeNeverReplaces)
@@ -233,7 +226,7 @@ TEST_P(TFileReplacementTest, CommitIfFreeNeverReplaces)
     EXPECT_EQ(ReadFileText(dir / "a.pdf"), "someone else's");
     EXPECT_TRUE(staged.CommitIfFree(dir / "b.pdf"));
     EXPECT_EQ(ReadFileText(dir / "b.pdf"), "page");
-    EXPECT_EQ(EntriesIn(dir.Path()), (std::set<std::string>{"a.pdf", "b.pdf"}));
+    EXPECT_EQ(FileNamesIn(dir.Path()), (std::set<std::string>{"a.pdf", "b.pdf"}));
 }
 
 TEST_P(TFileReplacementTest, RefusalsNameThePathAndTheSystemsReason)
@@ -277,7 +270,7 @@ TEST_P(TFileReplacementTest, FileSizeLimitLeavesTheOldContentAndNoStrayFile)
         });
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(ReadFileText(target), "old content");
-    EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"a"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"a"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, TFileReplacementTest, ::testing::Values(false, true),
@@ -306,7 +299,7 @@ TEST(TFileReplacement, KilledWhileWritingLeavesNothing)
         GTEST_SKIP() << "the temporary folder's file system refuses unnamed files";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadFileText(target), "old content");
-    EXPECT_EQ(EntriesIn(dir.Path()), std::set<std::string>{"out.pdf"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"out.pdf"});
 }
 
 TEST(CheckReplaceableTarget, RefusesNonFilesAndKeptFilesUnderAnyName)

@@ -117,6 +117,14 @@ std::string ReadFileText(const std::filesystem::path& path)
     return {bytes.begin(), bytes.end()};
 }
 
+std::set<std::string> FileNamesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 void WriteFileText(const std::filesystem::path& path, const std::string& text)
 {
     WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ int RunWithFileSizeLimit(std::uint64_t limitBytes, const std::function<int()>& b
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::string ReadFileText(const std::filesystem::path& path);
+// The names of the entries of a folder (a stray temporary file shows up here).
+std::set<std::string> FileNamesIn(const std::filesystem::path& folder);
 void WriteFileText(const std::filesystem::path& path, const std::string& text);
 
 // A rendered page as 8-bit RGB (pdftoppm output read back from a PPM file).
