@@ -135,6 +135,7 @@ void TFrmVelmora::RunConversion(const convert::ConversionSettings& settings,
     RzProgressBar1->SetTotal(count);
     RzProgressBar1->SetDone(0);
     LabelWait->setText(Message("MS_Processing"));
+    LabelWait->adjustSize(); // the text of the language may be longer than the design's
     PanelState->show();
     PanelState->raise();
     SetConvertingState(true);
