@@ -41,19 +41,7 @@ void TFileSink::Write(const void* data, std::size_t count)
     if (m_buffer.size() + count > kBufferSize)
         Flush();
     if (count >= kBufferSize)
-    {
-        std::size_t done = 0;
-        while (done < count)
-        {
-            const ssize_t n = ::write(m_fd, bytes + done, count - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw EPdfError("Unable to write to the file " + m_fileName + ": " +
-                                SystemReason(n < 0 ? errno : ENOSPC));
-            done += static_cast<std::size_t>(n);
-        }
-    }
+        WriteAll(bytes, count);
     else
     {
         m_buffer.insert(m_buffer.end(), bytes, bytes + count);
@@ -63,10 +51,16 @@ void TFileSink::Write(const void* data, std::size_t count)
 
 void TFileSink::Flush()
 {
+    WriteAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void TFileSink::WriteAll(const char* bytes, std::size_t count)
+{
     std::size_t done = 0;
-    while (done < m_buffer.size())
+    while (done < count)
     {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        const ssize_t n = ::write(m_fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -74,7 +68,6 @@ void TFileSink::Flush()
                             SystemReason(n < 0 ? errno : ENOSPC));
         done += static_cast<std::size_t>(n);
     }
-    m_buffer.clear();
 }
 
 void TFileSink::Close()

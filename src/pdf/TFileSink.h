@@ -28,6 +28,8 @@ public:
 
 private:
     void Flush();
+    // Writes count bytes straight to the file. Throws EPdfError.
+    void WriteAll(const char* bytes, std::size_t count);
 
     int m_fd;
     std::string m_fileName;
