@@ -1,4 +1,5 @@
-// The desktop program: one copy per user, one main window.
+// The desktop program: one copy per user, one main window. The same source makes both builds;
+// VELMORA_EARLIER_BUILD picks the earlier build's window edition (velmora-classic).
 #include "platform/TSingleInstanceLock.h"
 #include "settings/TEditionInfo.h"
 #include "ui/TFrmVelmora.h"
@@ -9,18 +10,30 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace
+{
+
+#ifdef VELMORA_EARLIER_BUILD
+const ui::TWindowEdition& kEdition = ui::EarlierWindowEdition();
+const QString kProgramName = QStringLiteral("velmora-classic");
+#else
+const ui::TWindowEdition& kEdition = ui::CurrentWindowEdition();
+const QString kProgramName = QStringLiteral("velmora");
+#endif
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // The lock lives as long as the process; the system drops it however the process ends.
     const platform::TSingleInstanceLock instanceLock;
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    const std::string_view version =
-        settings::EditionInfo(ui::CurrentWindowEdition().edition).version;
+    QApplication::setApplicationName(kProgramName);
+    const std::string_view version = settings::EditionInfo(kEdition.edition).version;
     QApplication::setApplicationVersion(
         QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QGuiApplication::setDesktopFileName(kProgramName);
 
     if (instanceLock.AnotherInstanceRuns())
     {
@@ -32,7 +45,8 @@ int main(int argc, char* argv[])
     }
 
     ui::kit::ApplyStyle(application);
-    ui::TFrmVelmora window(ui::CurrentWindowEdition());
+    QApplication::setWindowIcon(ui::kit::TArtwork::Icon(kProgramName));
+    ui::TFrmVelmora window(kEdition);
     QObject::connect(&window, &ui::TFrmVelmora::Closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     window.show();

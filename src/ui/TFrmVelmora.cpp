@@ -4,6 +4,7 @@
 #include "settings/TLanguageLook.h"
 #include "settings/TStoredSettings.h"
 #include "settings/TUpdater.h"
+#include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAnchors.h"
@@ -334,23 +335,33 @@ void TFrmVelmora::CreateControls()
     PM_Pro = menuItem(PopupMenu1, "PM_Pro");
     PM_Pro->setIcon(ImageList1->Icon(1));
 
-    PopupMenuDo = new QMenu(this);
-    name(PopupMenuDo, "PopupMenuDo");
-    PM_DoS = menuItem(PopupMenuDo, "PM_DoS");
-    PM_DoM = menuItem(PopupMenuDo, "PM_DoM");
-    PM_DoM->setVisible(m_windowEdition.hasPerPageMode);
+    // A build without the convert menu converts from the button at once.
+    if (m_windowEdition.hasConvertMenu)
+    {
+        PopupMenuDo = new QMenu(this);
+        name(PopupMenuDo, "PopupMenuDo");
+        PM_DoS = menuItem(PopupMenuDo, "PM_DoS");
+        PM_DoM = menuItem(PopupMenuDo, "PM_DoM");
+        PM_DoM->setVisible(m_windowEdition.hasPerPageMode);
+    }
 
     PopupMenuLanguage = new QMenu(this);
     name(PopupMenuLanguage, "PopupMenuLanguage");
 
-    TimerDbClik = new QTimer(this);
-    name(TimerDbClik, "TimerDbClik");
-    TimerDbClik->setInterval(50);
-    TimerDbClik->setSingleShot(true);
-    TimerUpgrade = new QTimer(this);
-    name(TimerUpgrade, "TimerUpgrade");
-    TimerUpgrade->setInterval(500);
-    TimerUpgrade->setSingleShot(true);
+    if (m_windowEdition.hasDoubleClickTimer)
+    {
+        TimerDbClik = new QTimer(this);
+        name(TimerDbClik, "TimerDbClik");
+        TimerDbClik->setInterval(50);
+        TimerDbClik->setSingleShot(true);
+    }
+    if (m_windowEdition.hasUpdateTimer)
+    {
+        TimerUpgrade = new QTimer(this);
+        name(TimerUpgrade, "TimerUpgrade");
+        TimerUpgrade->setInterval(500);
+        TimerUpgrade->setSingleShot(true);
+    }
 
     // The thumbnail view lives in RzPanel1.
     CreatePictureList();
@@ -378,6 +389,7 @@ void TFrmVelmora::PlaceControls()
         }
         m_anchors->Set(control, place.anchors);
     }
+    ApplyMainWindowDesign(this, m_windowEdition);
 }
 
 void TFrmVelmora::ConnectControls()
@@ -402,8 +414,11 @@ void TFrmVelmora::ConnectControls()
     connect(PM_DelSel, &QAction::triggered, this, &TFrmVelmora::PM_DelSelClick);
     connect(PM_DelAll, &QAction::triggered, this, &TFrmVelmora::PM_DelAllClick);
     connect(PM_Pro, &QAction::triggered, this, &TFrmVelmora::PM_ProClick);
-    connect(PM_DoS, &QAction::triggered, this, &TFrmVelmora::PM_DoSClick);
-    connect(PM_DoM, &QAction::triggered, this, &TFrmVelmora::PM_DoMClick);
+    if (PopupMenuDo)
+    {
+        connect(PM_DoS, &QAction::triggered, this, &TFrmVelmora::PM_DoSClick);
+        connect(PM_DoM, &QAction::triggered, this, &TFrmVelmora::PM_DoMClick);
+    }
 
     // Code that sets these controls runs their handlers too, as a user's change would; the
     // loading of the settings and the language hold the signals back where that must not be.
@@ -417,8 +432,10 @@ void TFrmVelmora::ConnectControls()
     connect(ComboBoxMerge, &QComboBox::currentIndexChanged, this, &TFrmVelmora::ComboBoxPosChange);
     connect(CheckBoxNum, &QCheckBox::toggled, this, &TFrmVelmora::CheckBoxNumClick);
 
-    connect(TimerUpgrade, &QTimer::timeout, this, &TFrmVelmora::TimerUpgradeTimer);
-    connect(TimerDbClik, &QTimer::timeout, this, &TFrmVelmora::TimerDbClikTimer);
+    if (TimerUpgrade)
+        connect(TimerUpgrade, &QTimer::timeout, this, &TFrmVelmora::TimerUpgradeTimer);
+    if (TimerDbClik)
+        connect(TimerDbClik, &QTimer::timeout, this, &TFrmVelmora::TimerDbClikTimer);
 }
 
 void TFrmVelmora::CentreOnScreen()
@@ -446,6 +463,12 @@ void TFrmVelmora::FormCreate()
     {
         LabelVer->setText(FromUtf8(m_windowEdition.versionCaption));
         LabelVer->adjustSize();
+    }
+    else if (m_windowEdition.versionFromMessages)
+    {
+        // The label reads "MS_Ver" as soon as the messages hold their built-in texts, so that
+        // it shows the version also when no language file is found.
+        RefreshVersionLabel();
     }
 
     // 3. The language selector shows only in the builds that offer it.
@@ -478,10 +501,11 @@ void TFrmVelmora::FormCreate()
     m_shadow->SetShadowColor(kit::FromColorNumber(10582346));
 
     // 15. The open dialog's filter, from the formats the picture library reads.
-    OpenImageEnDialog1->SetFilter(BuildOpenFilter());
+    OpenImageEnDialog1->SetFilter(m_windowEdition.ownOpenFilter ? BuildOpenFilter()
+                                                                : LibraryOpenFilter());
 
     // 16. The update check shortly after start.
-    if (m_updatePosition == 0 && m_windowEdition.startsUpdater)
+    if (m_updatePosition == 0 && m_windowEdition.startsUpdater && TimerUpgrade)
         TimerUpgrade->start();
 }
 
@@ -491,8 +515,10 @@ void TFrmVelmora::FormClose()
         return;
     m_closed = true;
     // Work still running stops first: nothing may touch the window once it is gone.
-    TimerUpgrade->stop();
-    TimerDbClik->stop();
+    if (TimerUpgrade)
+        TimerUpgrade->stop();
+    if (TimerDbClik)
+        TimerDbClik->stop();
     StopAddingPictures();
     StopConversionAndWait();
     ClosePreviewWindows();
@@ -688,7 +714,8 @@ void TFrmVelmora::BtnSysCloseClick()
 
 void TFrmVelmora::TimerUpgradeTimer()
 {
-    TimerUpgrade->stop();
+    if (TimerUpgrade)
+        TimerUpgrade->stop();
     StartUpdater();
 }
 

@@ -202,6 +202,9 @@ public:
     void ShowLanguageFlag(int flagIndex);
     void LabelLanguageClick();
     void RefreshStatusLine();
+    // LabelVer from "MS_Ver", "%1" standing for the build's version (builds whose label the
+    // language fills).
+    void RefreshVersionLabel();
 
     // ---- settings column (TFrmVelmoraSettings.cpp) ----
     void FillPaperList();

@@ -1,9 +1,11 @@
 // The texts and looks of a language on the main window, the language menu and the status line.
 #include "ui/TFrmVelmora.h"
 
+#include "settings/TEditionInfo.h"
 #include "settings/TLanguageLook.h"
 #include "settings/TStatusLine.h"
 #include "settings/TUpdater.h"
+#include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TBitmapButton.h"
@@ -76,44 +78,53 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
     // 9. The language's look: fonts, title, section labels, skin.
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, Edition());
     const std::string& fontName = look.windowFont.name;
-    const QFont windowFont = kit::FontWithCellHeight(fontName, look.windowFont.size);
+    const QFont windowFont = FontOfSpec(look.windowFont);
     setFont(windowFont);
     const QString title = QString::fromStdString(look.applicationTitle);
     QGuiApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
-    const auto fontOf = [&](const QWidget* widget, int cellHeight)
+    const auto fontOf = [&](const QWidget* widget, const settings::TFontSpec& spec)
     {
         QFont font = widget->font();
         kit::SetDesignFamily(font, fontName);
-        font.setPixelSize(kit::PixelSizeForCellHeight(fontName, cellHeight));
+        font.setPixelSize(PixelSizeOfSpec(spec));
         return font;
     };
-    // 10. The labels and buttons with fonts of their own.
+    // 10. The labels and buttons with fonts of their own. In a build whose status labels keep
+    // their design fonts, only the two section labels follow the language.
     for (QLabel* label : {LabelWait, LabelImage, LabelPDF, LabelInfo, LabelLanguage})
     {
-        QFont font = fontOf(label, look.windowFont.size);
-        font.setBold((label == LabelImage || label == LabelPDF) && look.boldSectionLabels);
+        const bool sectionLabel = label == LabelImage || label == LabelPDF;
+        if (!sectionLabel && !look.statusLabelsTakeWindowFont)
+            continue;
+        QFont font = fontOf(label, look.windowFont);
+        font.setBold(sectionLabel && look.boldSectionLabels);
         label->setFont(font);
     }
-    LabelVer->setFont(fontOf(LabelVer, look.versionLabelFont.size));
+    LabelVer->setFont(fontOf(LabelVer, look.versionLabelFont));
     for (QWidget* button :
          std::initializer_list<QWidget*>{BtnOpenFiles, BtnOpenFolder, BtnConvert, BtnHelp})
-        button->setFont(fontOf(button, look.bigButtonFont.size));
+        button->setFont(fontOf(button, look.bigButtonFont));
+    if (m_windowEdition.versionFromMessages)
+        RefreshVersionLabel();
     PaintSkinOfLanguage();
     for (QLabel* label : findChildren<QLabel*>())
         AutoSizeLabel(label);
 
-    // 11. Labels centred on the controls they name.
-    const auto centre = [](QWidget* label, const QWidget* partner)
-    { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
-    centre(LabelTitle, EditTitle);
-    centre(LabelAuthor, EditAuthor);
-    centre(LabelSubject, EditSubject);
-    centre(Labelkeyword, EditKeywords);
-    centre(LabelImage, BtnAscend);
-    centre(LabelLanguage, ImageLanguage);
-    LabelPDF->move(LabelPDF->x(), LabelImage->y());
-    LabelWait->move(LabelWait->x(), RzProgressBar1->y() - LabelWait->height() - 4);
+    // 11. Labels centred on the controls they name (in the builds that align them).
+    if (m_windowEdition.alignsLabels)
+    {
+        const auto centre = [](QWidget* label, const QWidget* partner)
+        { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
+        centre(LabelTitle, EditTitle);
+        centre(LabelAuthor, EditAuthor);
+        centre(LabelSubject, EditSubject);
+        centre(Labelkeyword, EditKeywords);
+        centre(LabelImage, BtnAscend);
+        centre(LabelLanguage, ImageLanguage);
+        LabelPDF->move(LabelPDF->x(), LabelImage->y());
+        LabelWait->move(LabelWait->x(), RzProgressBar1->y() - LabelWait->height() - 4);
+    }
 
     // 12. The dialogs' titles.
     OpenImageEnDialog1->SetTitle(Message("MS_SelImage"));
@@ -196,6 +207,16 @@ void TFrmVelmora::ShowLanguageFlag(int flagIndex)
 void TFrmVelmora::LabelLanguageClick()
 {
     PopupMenuLanguage->popup(ImageLanguage->mapToGlobal(QPoint(0, ImageLanguage->height())));
+}
+
+void TFrmVelmora::RefreshVersionLabel()
+{
+    const std::string_view version = settings::EditionInfo(Edition()).version;
+    QString text = Message("MS_Ver");
+    text.replace(QStringLiteral("%1"),
+                 QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
+    LabelVer->setText(text);
+    LabelVer->adjustSize();
 }
 
 void TFrmVelmora::RefreshStatusLine()

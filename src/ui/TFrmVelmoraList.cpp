@@ -4,6 +4,7 @@
 #include "convert/TFolderScan.h"
 #include "imaging/TFormatRegistry.h"
 #include "ui/TDesktopServices.h"
+#include "ui/TEditionLayout.h"
 #include "ui/TFileUris.h"
 #include "ui/TFrameCounter.h"
 #include "ui/TFrmPreview.h"
@@ -11,6 +12,7 @@
 #include "ui/TOpenPicturesDialog.h"
 #include "ui/TPickFolder.h"
 #include "ui/TThumbnailView.h"
+#include "ui/TWindowEdition.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatPanel.h"
@@ -110,12 +112,18 @@ void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
 
 void TFrmVelmora::ImageEnMViewDblClick()
 {
-    TimerDbClik->start();
+    // Through the timer, so that the press that began the double click is over when the modal
+    // preview opens; a build without the timer opens it at once.
+    if (TimerDbClik)
+        TimerDbClik->start();
+    else
+        TimerDbClikTimer();
 }
 
 void TFrmVelmora::TimerDbClikTimer()
 {
-    TimerDbClik->stop();
+    if (TimerDbClik)
+        TimerDbClik->stop();
     PM_Prev->trigger(); // nothing while the last right click disabled it
 }
 
@@ -380,8 +388,9 @@ void TFrmVelmora::ShowPicturePreview()
         ImageEnMView->List().GetItemSource(static_cast<std::size_t>(current));
     ImageEnMView->DisarmDrag(); // the modal window takes the mouse
     const QPixmap face = ImageFaceFrm->pixmap();
-    const auto applyLanguage = [this](QWidget& window)
+    const auto applyLanguage = [this, face](QWidget& window)
     {
+        ApplyWindowLayout(&window, m_windowEdition.picturePreview, face.toImage());
         ApplyWindowLanguage(&window, "FrmPreview",
                             LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
                             Edition());

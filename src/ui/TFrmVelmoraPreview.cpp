@@ -4,7 +4,9 @@
 #include "convert/PageGeometry.h"
 #include "convert/PageGrid.h"
 #include "ui/TFrmPreviewPDF.h"
+#include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
 #include "ui/kit/TFormShadow.h"
@@ -48,9 +50,18 @@ TFrmPreviewPDF* TFrmVelmora::LayoutPreview() const
 
 void TFrmVelmora::BtnPrevClick()
 {
-    // One preview at a time: while it is open the button neither moves nor redraws it.
+    // One preview at a time: while it is open the button does not redraw it, and never moves
+    // it from where the user may have put it; in the builds that say so it comes to the front.
     if (m_layoutPreview)
+    {
+        if (m_windowEdition.previewComesToFront)
+        {
+            m_layoutPreview->show();
+            m_layoutPreview->raise();
+            m_layoutPreview->activateWindow();
+        }
         return;
+    }
     const convert::TPreviewRequest request = LayoutPreviewRequest();
 
     // Beside the main window, on the screen that holds it.
@@ -58,14 +69,14 @@ void TFrmVelmora::BtnPrevClick()
     QRect area = main;
     if (const QScreen* holder = screen())
         area = holder->availableGeometry();
-    const convert::TWindowPlace place =
-        convert::PreviewWindowPlace({area.x(), area.y(), area.width(), area.height()},
-                                    {main.x(), main.y(), main.width(), main.height()});
+    const QPoint place = PreviewPlace(m_windowEdition.previewPlace, area, main);
 
     // The preview belongs to the main window: it stays with it and closes with it.
-    auto* preview = new TFrmPreviewPDF(this, ImageFaceFrm->pixmap().toImage());
+    const QImage face = ImageFaceFrm->pixmap().toImage();
+    auto* preview = new TFrmPreviewPDF(this, face);
     m_layoutPreview = preview;
-    preview->move(place.left, place.top);
+    ApplyWindowLayout(preview, m_windowEdition.layoutPreview, face);
+    preview->move(place);
     preview->LabelCaption->setText(QStringLiteral("PDF ") + BtnPrev->text());
     ApplyWindowLanguage(preview, "FrmPreviewPDF",
                         LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),

@@ -3,6 +3,7 @@
 #include "ui/TFrmVelmora.h"
 
 #include "convert/PageGeometry.h"
+#include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
 #include "ui/kit/TSpinEdit.h"
@@ -59,12 +60,18 @@ void TFrmVelmora::ComboBoxSizeChange()
         const bool paperControls = !pictureSize;
         LabelScale->setVisible(pictureSize);
         SpinEditScale->setVisible(pictureSize);
-        // The page-number box moves up to the row of the controls that are hidden.
-        const QWidget* rowAbove =
-            pictureSize ? static_cast<QWidget*>(ComboBoxCop) : static_cast<QWidget*>(ComboBoxPos);
-        CheckBoxNum->move(CheckBoxNum->x(), rowAbove->y() + 37);
-        LabelNum->move(LabelNum->x(), CheckBoxNum->y() - 3);
-        ComboBoxSize->resize(pictureSize ? 157 : 243, ComboBoxSize->height());
+        // The page-number box moves up to the row of the controls that are hidden (in the
+        // builds whose column closes up).
+        if (m_windowEdition.pageNumberFollowsRows)
+        {
+            const QWidget* rowAbove = pictureSize ? static_cast<QWidget*>(ComboBoxCop)
+                                                  : static_cast<QWidget*>(ComboBoxPos);
+            CheckBoxNum->move(CheckBoxNum->x(), rowAbove->y() + 37);
+            LabelNum->move(LabelNum->x(), CheckBoxNum->y() - 3);
+        }
+        ComboBoxSize->resize(pictureSize ? m_windowEdition.pictureSizeComboWidth
+                                         : m_windowEdition.paperComboWidth,
+                             ComboBoxSize->height());
         LabelLandscape->setVisible(paperControls && !custom);
         CheckBoxHor->setVisible(paperControls && !custom);
         LabelPos->setVisible(paperControls);

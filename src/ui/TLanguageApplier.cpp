@@ -4,6 +4,7 @@
 #include "settings/TLanguageIndex.h"
 #include "settings/TLanguageLook.h"
 #include "settings/TTextTools.h"
+#include "ui/TEditionLayout.h"
 #include "ui/kit/TColors.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatPanel.h"
@@ -306,7 +307,7 @@ void ApplyWindowLanguage(QWidget* window, std::string_view section,
         return;
     ApplyFormLanguage(window, section, languageFile);
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, edition);
-    const QFont windowFont = kit::FontWithCellHeight(look.windowFont.name, look.windowFont.size);
+    const QFont windowFont = FontOfSpec(look.windowFont);
     window->setFont(windowFont);
     const bool preview = TTextTools::SameName(section, "FrmPreview") ||
                          TTextTools::SameName(section, "FrmPreviewPDF");
