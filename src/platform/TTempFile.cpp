@@ -38,6 +38,13 @@ std::string NameNumberText(std::uint32_t number)
     return text;
 }
 
+// "<what> <name>: <the system's reason>".
+ETempFileError Failure(const char* what, const std::string& name, int error)
+{
+    return ETempFileError(name, std::string(what) + " " + name + ": " + std::strerror(error),
+                          error);
+}
+
 // A name can stay taken only through an outside process racing us; give up after many draws.
 constexpr int kMaxDraws = 1000;
 
@@ -85,8 +92,7 @@ void TTempFile::Create(const std::string& folder)
         return;
     if (!TFileReplacement::NamedStagingOnly() && errno != EOPNOTSUPP && errno != EISDIR &&
         errno != EINVAL)
-        throw ETempFileError(m_name, "Unable to create " + m_name + ": " + std::strerror(errno),
-                             errno);
+        throw Failure("Unable to create", m_name, errno);
     for (int draw = 0; draw < kMaxDraws; ++draw)
     {
         if (draw > 0)
@@ -102,7 +108,7 @@ void TTempFile::Create(const std::string& folder)
         if (errno != EEXIST)
             break;
     }
-    throw ETempFileError(m_name, "Unable to create " + m_name + ": " + std::strerror(errno), errno);
+    throw Failure("Unable to create", m_name, errno);
 }
 
 void TTempFile::Write(const void* data, std::size_t count)
@@ -117,11 +123,7 @@ void TTempFile::Write(const void* data, std::size_t count)
             continue;
         if (n <= 0)
         {
-            const int error = n < 0 ? errno : ENOSPC;
-            throw ETempFileError(m_name,
-                                 "Unable to write to the temporary file " + m_name + ": " +
-                                     std::strerror(error),
-                                 error);
+            throw Failure("Unable to write to the temporary file", m_name, n < 0 ? errno : ENOSPC);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -152,10 +154,7 @@ std::size_t TTempFile::ReadAt(std::uint64_t offset, void* data, std::size_t coun
             continue;
         if (n < 0)
         {
-            const int error = errno;
-            throw ETempFileError(
-                m_name, "Unable to read the temporary file " + m_name + ": " + std::strerror(error),
-                error);
+            throw Failure("Unable to read the temporary file", m_name, errno);
         }
         if (n == 0)
             break;
