@@ -112,10 +112,18 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
         CheckFrameIndex(path, k, FramesOf(file, format, pinged.get()));
         // The ping of a DICOM file lists only its first frame; all its frames share one size.
         const int last = std::min(k, TMagickLibrary::ListedFrames(pinged.get()) - 1);
+        // An animation's frames up to k are all decoded at once: together they must stay
+        // within the decoding budget, as one frame must.
+        std::uint64_t heldBytes = 0;
         for (int i = format.animated ? 0 : last; i <= last; ++i)
         {
             const Image* frame = GetImageFromList(pinged.get(), i);
             CheckFrameSize(path, frame->columns, frame->rows, kMagickPixelBits);
+            heldBytes += std::uint64_t{frame->columns} * frame->rows * (kMagickPixelBits / 8);
+            if (heldBytes > kMaxDecodedBytes)
+                file.Fail("The animation's frames up to frame " + std::to_string(k) +
+                          " are larger than the " + std::to_string(kMaxDecodedBytes >> 20) +
+                          " MiB their decoding may take.");
             const std::uint64_t most = format.MaxPixelsPerByte();
             if (most != 0 && std::uint64_t{frame->columns} * frame->rows > file.Size() * most)
                 file.Fail("The frame is larger than the file's data can hold.");

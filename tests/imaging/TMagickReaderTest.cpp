@@ -890,6 +890,91 @@ std::filesystem::path GifScreenLargerThanItsData(const TTempDir& dir)
     return GifOnScreen(dir, 16000, 16000);
 }
 
+// The LZW data (minimum code size 2, in sub-blocks) of `pixels` pixels of colour 0: runs that
+// grow by one pixel a code, a clear code before the table fills, as compact as LZW gets.
+std::vector<std::uint8_t> ConstantLzw(std::uint64_t pixels)
+{
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    auto put = [&](unsigned code, int width)
+    {
+        buffer |= code << bits;
+        for (bits += width; bits >= 8; bits -= 8, buffer >>= 8)
+            bytes.push_back(static_cast<std::uint8_t>(buffer));
+    };
+    constexpr unsigned kClear = 4, kEnd = 5;
+    int width = 3;
+    unsigned next = 6;
+    std::uint64_t run = 1;
+    bool fresh = true; // the first code after a clear defines nothing
+    put(kClear, width);
+    while (pixels > 0)
+    {
+        const std::uint64_t length = std::min(run, pixels);
+        put(length == 1 ? 0 : 6 + static_cast<unsigned>(length - 2), width);
+        pixels -= length;
+        if (!fresh && ++next == (1u << width) && width < 12)
+            ++width;
+        fresh = false;
+        ++run;
+        if (next >= 4000 && pixels > 0)
+        {
+            put(kClear, width);
+            width = 3;
+            next = 6;
+            run = 1;
+            fresh = true;
+        }
+    }
+    put(kEnd, width);
+    if (bits > 0)
+        bytes.push_back(static_cast<std::uint8_t>(buffer));
+    std::vector<std::uint8_t> blocks = {2};
+    for (std::size_t at = 0; at < bytes.size(); at += 255)
+    {
+        const std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
+        blocks.push_back(static_cast<std::uint8_t>(n));
+        blocks.insert(blocks.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
+
+// Nine 4000 x 4000 frames of one colour (about 6 KB each): one frame is within the decoding
+// budget, all nine together are not.
+std::filesystem::path GifOfNineLargeFrames(const TTempDir& dir)
+{
+    std::vector<std::uint8_t> out;
+    longtailtest::PutText(out, "GIF89a");
+    PutLe16(out, 4000);
+    PutLe16(out, 4000);
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255}); // two colours
+    const std::vector<std::uint8_t> data = ConstantLzw(4000 * 4000);
+    for (int i = 0; i < 9; ++i)
+    {
+        out.insert(out.end(), {0x2C, 0, 0, 0, 0});
+        PutLe16(out, 4000);
+        PutLe16(out, 4000);
+        out.push_back(0);
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    out.push_back(0x3B);
+    WriteFileBytes(dir / "nine.gif", out);
+    return dir / "nine.gif";
+}
+
+TEST(TMagickReader, AnimationFramesHeldTogetherAreWeighedTogether)
+{
+    TTempDir dir;
+    const auto path = GifOfNineLargeFrames(dir);
+    EXPECT_EQ(TMagickReader().FrameCount(path), 9);
+    const auto message = longtailtest::ExpectReadFailsNamingTheFile(TMagickReader(), path, 8);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("frames up to frame 8 are larger than"), std::string::npos) << *message;
+}
+
 // A 4000 x 4000 frame whose LZW data is a few bytes: far more pixels than the file can hold.
 std::filesystem::path GifFrameLargerThanItsData(const TTempDir& dir)
 {
