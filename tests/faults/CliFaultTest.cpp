@@ -76,6 +76,9 @@ public:
         {
             ::dup2(fds[1], STDOUT_FILENO);
             ::dup2(fds[1], STDERR_FILENO);
+            // Only the three standard descriptors, whatever the test runner left open: the
+            // descriptor limits below count from there.
+            ::close_range(3, ~0u, 0);
             if (setup.ignoreFileSizeSignal)
                 std::signal(SIGXFSZ, SIG_IGN);
             const rlimit size{setup.fileSizeLimit, setup.fileSizeLimit};
