@@ -22,6 +22,8 @@ wait_for "$START_TENTHS" window_of_size "$PROGRAM_PID" "812 516" || fail "no 812
 main="$(window_of_size "$PROGRAM_PID" "812 516")"
 read -r x y w h < <(geometry_of "$main")
 [[ "$x $y" == "394 242" ]] || fail "window at ($x, $y), expected (394, 242)"
+class="$(xprop -id "$main" WM_CLASS)"
+[[ $class == *'"velmora-classic", "velmora-classic"'* ]] || fail "WM_CLASS is $class"
 
 shot() {
     if [[ -n ${VELMORA_SHOTS:-} ]]; then

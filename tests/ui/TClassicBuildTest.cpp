@@ -373,6 +373,17 @@ TEST_F(TClassicWindow, ConvertButtonSavesAtOnceAndReportsInAMessageBox)
     EXPECT_FALSE(m_window->PanelState->isVisible());
 }
 
+// The status line keeps "files" for a single picture.
+TEST_F(TClassicWindow, StatusLineKeepsThePluralForOnePicture)
+{
+    WriteSettings("[LANGUAGE]\nDefault=English\n");
+    Open();
+    Add(1);
+    EXPECT_EQ(m_window->LabelInfo->text(),
+              QStringLiteral("1 files in the list. Click \"Convert\" to make a PDF file from the "
+                             "pictures in the list."));
+}
+
 // ---- previews ----
 
 // The double click opens the picture preview at once, inside the click's own handling: no
