@@ -1,5 +1,6 @@
 #include "convert/LayoutPreview.h"
 
+#include "support/PreviewRequests.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,7 @@ TPictureItem Picture(int width, int height, int rotation = 0)
     return item;
 }
 
-// A4 with a margin of 1.0 cm, one cell, centred, page numbers on.
-TPreviewRequest A4Request(std::vector<TPictureItem> pictures = {})
-{
-    TPreviewRequest request;
-    request.pageWidth = 595;
-    request.pageHeight = 842;
-    request.marginTenths = 10;
-    request.pageNumbers = true;
-    request.pictures = std::move(pictures);
-    return request;
-}
+using testsupport::A4PreviewRequest;
 
 // The placed boxes of the cells that show a picture, in row-major order.
 std::vector<TBox> PlacedBoxes(const TPreviewLayout& layout)
@@ -58,7 +49,7 @@ std::vector<TBox> PlacedBoxes(const TPreviewLayout& layout)
 
 TEST(LayOutPreview, A4WithOneCentimetre)
 {
-    const TPreviewLayout layout = convert::LayOutPreview(A4Request({Picture(300, 200)}));
+    const TPreviewLayout layout = convert::LayOutPreview(A4PreviewRequest({Picture(300, 200)}));
     EXPECT_EQ(layout.pageWidth, 353);
     EXPECT_EQ(layout.pageHeight, 500);
     EXPECT_DOUBLE_EQ(layout.factor, 500.0 / 842);
@@ -140,7 +131,7 @@ class PreviewPictureSizeTest : public testing::TestWithParam<TSizeCase>
 TEST_P(PreviewPictureSizeTest, SizedAgainstItsCell)
 {
     const TSizeCase& c = GetParam();
-    TPreviewRequest request = A4Request({c.picture});
+    TPreviewRequest request = A4PreviewRequest({c.picture});
     request.rows = c.rows;
     request.columns = c.columns;
     const TPreviewLayout layout = convert::LayOutPreview(request);

@@ -10,6 +10,7 @@
 #include "ui/kit/TFormShadow.h"
 #include "ui/kit/TSpinEdit.h"
 
+#include "support/PreviewRequests.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -132,23 +133,13 @@ protected:
     testsupport::TTempDir m_dir;
 };
 
-// A4 with a margin of 1.0 cm, one cell, centred, page numbers on.
-TPreviewRequest A4Request(std::vector<TPictureItem> pictures)
-{
-    TPreviewRequest request;
-    request.pageWidth = 595;
-    request.pageHeight = 842;
-    request.marginTenths = 10;
-    request.pageNumbers = true;
-    request.pictures = std::move(pictures);
-    return request;
-}
+using testsupport::A4PreviewRequest;
 
 TEST_F(LayoutPreviewWindow, A4PageWithOnePictureAndItsNumber)
 {
     testsupport::WriteSolidPng(m_dir / "red.png", 300, 200, kRed);
     TFrmPreviewPDF window;
-    window.DrawPreview(A4Request({Item(m_dir / "red.png")}));
+    window.DrawPreview(A4PreviewRequest({Item(m_dir / "red.png")}));
     WaitForReads(window);
 
     const QImage& page = window.PageImage();
@@ -320,7 +311,7 @@ TEST_F(LayoutPreviewWindow, ClosedWhileReading)
         pictures.push_back(Item(m_dir / ("p" + std::to_string(k) + ".png")));
         testsupport::WriteSolidPng(pictures.back().path, 400, 300, kRed);
     }
-    TPreviewRequest request = A4Request(pictures);
+    TPreviewRequest request = A4PreviewRequest(pictures);
     request.rows = 4;
     request.columns = 4;
     auto window = std::make_unique<TFrmPreviewPDF>();
@@ -376,7 +367,7 @@ TEST_F(LayoutPreviewWindow, PageWithoutRoomShowsOnlyTheNumber)
 
 TEST_F(LayoutPreviewWindow, EmptyListGivesABlankPage)
 {
-    TPreviewRequest request = A4Request({});
+    TPreviewRequest request = A4PreviewRequest({});
     TFrmPreviewPDF window;
     window.DrawPreview(request);
     EXPECT_EQ(window.ReadCount(), 0);
