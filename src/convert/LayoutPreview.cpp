@@ -14,10 +14,6 @@ namespace
 constexpr double kInchesPerCm = 0.3937007874015748;
 constexpr double kPointsPerTenthInch = 7.2;
 
-// Room the preview needs beside the main window, and the step it takes to the left of it.
-constexpr int kPreviewRoom = 569;
-constexpr int kPreviewStep = 570;
-
 bool IsQuarterTurn(int rotation)
 {
     const int turn = ((rotation % 360) + 360) % 360;
@@ -131,16 +127,19 @@ TPreviewLayout LayOutPreview(const TPreviewRequest& request)
     return layout;
 }
 
-TWindowPlace PreviewWindowPlace(const TWindowRect& screenArea, const TWindowRect& mainWindow)
+TWindowPlace PreviewWindowPlace(const TWindowRect& screenArea, const TWindowRect& mainWindow,
+                                const TPreviewPlaceRule& rule)
 {
     TWindowPlace place;
     place.top = mainWindow.top;
     const int mainLeft = mainWindow.left - screenArea.left;
     const int roomRight = screenArea.width - mainLeft - mainWindow.width;
-    if (roomRight > kPreviewRoom)
+    if (roomRight > rule.room)
         place.left = mainWindow.left + mainWindow.width;
-    else if (mainLeft > kPreviewRoom)
-        place.left = mainWindow.left - kPreviewStep;
+    else if (mainLeft > rule.room)
+        place.left = mainWindow.left - rule.step;
+    else if (rule.fromRight > 0)
+        place.left = screenArea.left + screenArea.width - rule.fromRight;
     else
         place.left = screenArea.left;
     return place;

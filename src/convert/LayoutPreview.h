@@ -91,10 +91,20 @@ struct TWindowPlace
     friend bool operator==(const TWindowPlace&, const TWindowPlace&) = default;
 };
 
-// Where the layout preview opens beside the main window on the screen area that holds it: to
-// its right when more than 569 pixels are free there, else 570 pixels left of it when more
-// than 569 pixels lie to its left, else at the screen area's left edge; always at the main
-// window's top.
-TWindowPlace PreviewWindowPlace(const TWindowRect& screenArea, const TWindowRect& mainWindow);
+// How a build places its layout preview beside the main window: to its right when more than
+// `room` pixels are free there, else `step` pixels left of it when more than `room` pixels lie
+// to its left, else `fromRight` pixels left of the screen area's right edge (0: at its left
+// edge). The defaults are the current build's.
+struct TPreviewPlaceRule
+{
+    int room = 569;
+    int step = 570;
+    int fromRight = 0;
+};
+
+// Where the layout preview opens beside the main window on the screen area that holds it, by
+// the rule; always at the main window's top.
+TWindowPlace PreviewWindowPlace(const TWindowRect& screenArea, const TWindowRect& mainWindow,
+                                const TPreviewPlaceRule& rule = {});
 
 } // namespace convert

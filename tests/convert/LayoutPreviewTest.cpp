@@ -247,6 +247,8 @@ struct TPlaceCase
     convert::TWindowRect screen;
     int mainLeft;
     int left;
+    int mainWidth = 962;
+    convert::TPreviewPlaceRule rule = {};
 };
 void PrintTo(const TPlaceCase& c, std::ostream* os)
 {
@@ -257,12 +259,12 @@ class PreviewWindowPlaceTest : public testing::TestWithParam<TPlaceCase>
 {
 };
 
-// The main window is 962 x 575 at y 212.
+// The main window is 962 (or the row's width) x 575 at y 212.
 TEST_P(PreviewWindowPlaceTest, BesideTheMainWindow)
 {
     const TPlaceCase& c = GetParam();
-    const convert::TWindowPlace place =
-        convert::PreviewWindowPlace(c.screen, convert::TWindowRect{c.mainLeft, 212, 962, 575});
+    const convert::TWindowPlace place = convert::PreviewWindowPlace(
+        c.screen, convert::TWindowRect{c.mainLeft, 212, c.mainWidth, 575}, c.rule);
     EXPECT_EQ(place, (convert::TWindowPlace{c.left, 212}));
 }
 
@@ -279,6 +281,12 @@ const TPlaceCase kPlaceCases[] = {
     {"SecondScreenOpensRight", {1600, 0, 1920, 1080}, 1600, 2562},
     {"SecondScreenOpensLeft", {1600, 0, 1920, 1080}, 2300, 1730},
     {"SecondScreenEdge", {1600, 0, 1920, 1080}, 2000, 1600},
+    // A rule that falls back to a place measured from the screen's right edge (an 812-wide
+    // main window needing 449 free pixels, stepping 434 to the left, else 450 from the right).
+    {"FromRightOpensRight", {0, 0, 1600, 1000}, 0, 812, 812, {449, 434, 450}},
+    {"FromRightOpensLeft", {0, 0, 1600, 1000}, 700, 266, 812, {449, 434, 450}},
+    {"FromRightFallsBack", {0, 0, 1600, 1000}, 394, 1150, 812, {449, 434, 450}},
+    {"FromRightOnSecondScreen", {1600, 0, 1280, 1024}, 1834, 2430, 812, {449, 434, 450}},
 };
 
 INSTANTIATE_TEST_SUITE_P(LayOutPreview, PreviewWindowPlaceTest, testing::ValuesIn(kPlaceCases),
