@@ -704,6 +704,11 @@ protected:
             [&](ui::TFrmEndMsg* dialog)
             {
                 EXPECT_EQ(dialog->windowTitle(), m_window->Message("MS_Info"));
+                // Centred on the main window (within the frame the window system adds, which is
+                // not known before the dialog shows).
+                EXPECT_LE((dialog->frameGeometry().center() - m_window->frameGeometry().center())
+                              .manhattanLength(),
+                          8);
                 if (headline)
                     *headline = dialog->Label1->text();
                 shown = dialog->Label2->toolTip();
@@ -818,6 +823,11 @@ TEST_F(TConvertWindow, FivePicturesTwoByTwoOneDocumentPerPage)
         [&](ui::TFrmOutputFolder* dialog)
         {
             offered = dialog->EditFolder->text();
+            // Centred on the screen (within the window system's frame, as above).
+            EXPECT_LE(
+                (dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center())
+                    .manhattanLength(),
+                8);
             dialog->EditFolder->setText("  " + Text(m_out.Path()) + " ");
             dialog->BtnOk->click();
         });
