@@ -160,6 +160,7 @@ void TIniFile::BuildIndex()
     m_headers.clear();
     m_sectionOrdinals.clear();
     m_keyLines.clear();
+    m_keyLines.reserve(m_lines.size());
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         IndexLine(i);
 }
