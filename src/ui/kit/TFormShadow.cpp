@@ -151,6 +151,9 @@ void TFormShadow::Follow()
         m_dirty = true;
     if (m_dirty)
         Render();
+    // A half-transparent window casts a shadow as transparent as itself.
+    if (!qFuzzyCompare(windowOpacity(), m_window->windowOpacity()))
+        setWindowOpacity(m_window->windowOpacity());
     const QPoint topLeft = m_window->frameGeometry().topLeft() - QPoint(kMargin, kMargin);
     setGeometry(QRect(topLeft, size));
     if (!isVisible())
