@@ -6,6 +6,7 @@
 #include "ui/TFrmEndMsg.h"
 #include "ui/TFrmOutputFolder.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TWindowEdition.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatCheckBox.h"
@@ -54,6 +55,12 @@ QString SaveStartFolder(const std::string& pictureFolder)
 
 void TFrmVelmora::BtnConvertClick()
 {
+    // Without a convert menu the button makes the one PDF of every picture at once.
+    if (!PopupMenuDo)
+    {
+        StartConversion(false);
+        return;
+    }
     // The convert menu opens right below the button, aligned with its left edge.
     PopupMenuDo->popup(BtnConvert->mapToGlobal(QPoint(0, BtnConvert->height())));
 }
@@ -180,7 +187,10 @@ void TFrmVelmora::ConversionEnded(bool success, bool stopped)
         PanelState->hide();
     if (stopped)
         return;
-    if (success)
+    if (success && !m_windowEdition.hasFolderAndFinishDialogs)
+        ShowMessageBox(this, QMessageBox::Information, Message("MS_Info"),
+                       PathToText(m_jobFile) + QLatin1Char('\n') + Message("MS_Success"));
+    else if (success)
         ShowFinishMessage(Message("MS_Info"), Message("MS_Success"), m_jobFolder, m_jobFile, this,
                           [this](QWidget& dialog) { ApplyLanguageToDialog(dialog); });
     else
