@@ -220,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
     CheckFrameSize, DecodingBudget,
     testing::Values(TBudgetCase{"photo-108-megapixels", 12000, 9000, 24, true},
                     TBudgetCase{"photo-108-megapixels-with-alpha", 12000, 9000, 32, true},
+                    // As a WebP, decoded on two canvases of four bytes a pixel.
+                    TBudgetCase{"photo-108-megapixels-two-canvases", 12000, 9000, 64, true},
                     // 16384 x 16384 x 4 bytes is exactly 1 GiB.
                     TBudgetCase{"exactly-the-budget", 16384, 16384, 32, true},
                     TBudgetCase{"a-row-beyond-the-budget", 16384, 16385, 32, false},

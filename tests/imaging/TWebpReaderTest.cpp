@@ -323,19 +323,15 @@ std::vector<std::uint8_t> LosslessHeader(std::uint32_t width, std::uint32_t heig
     return bytes;
 }
 
-// libwebp keeps two canvases of four bytes a pixel while it decodes: the budget counts both.
-// A 108-megapixel photo passes the check (and then fails here only for want of data).
+// libwebp keeps two canvases of four bytes a pixel while it decodes: the budget counts both
+// (a 108-megapixel photo still fits, see the budget table).
 TEST(TWebpReader, DecodingBudgetCountsTheDecodersTwoCanvases)
 {
     TTempDir dir;
     WriteFileBytes(dir / "huge.webp", LosslessHeader(12000, 12000));
-    WriteFileBytes(dir / "photo.webp", LosslessHeader(12000, 9000));
     const auto huge = longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "huge.webp");
-    const auto photo =
-        longtailtest::ExpectReadFailsNamingTheFile(TWebpReader(), dir / "photo.webp");
-    ASSERT_TRUE(huge.has_value() && photo.has_value());
+    ASSERT_TRUE(huge.has_value());
     EXPECT_NE(huge->find("MiB its decoding may take"), std::string::npos) << *huge;
-    EXPECT_EQ(photo->find("MiB its decoding may take"), std::string::npos) << *photo;
 }
 
 const TBadCase kBadCases[] = {
