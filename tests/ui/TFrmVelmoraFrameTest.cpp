@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -377,51 +378,67 @@ struct TSliceCase
     QRect target;
 };
 
-TEST(TSkin, LargeSlicesOfTheMainWindow)
+struct TSkinLayoutCase
 {
-    const TSliceCase expected[] = {
-        {"top-left", {0, 0, 265, 130}, {}, {0, 0, 265, 130}},
-        {"top-right", {280, 0, 20, 130}, {}, {942, 0, 20, 130}},
-        {"top", {266, 0, 15, 130}, {60, 130}, {265, 0, 677, 130}},
-        {"bottom-left", {0, 170, 20, 30}, {}, {0, 545, 20, 30}},
-        {"bottom-right", {280, 170, 20, 30}, {}, {942, 545, 20, 30}},
-        {"left", {0, 130, 20, 40}, {20, 40}, {0, 130, 20, 415}},
-        {"right", {280, 130, 20, 40}, {20, 40}, {942, 130, 20, 415}},
-        {"bottom", {20, 170, 260, 30}, {260, 30}, {20, 545, 922, 30}},
-        {"centre", {20, 130, 260, 40}, {260, 40}, {20, 130, 922, 415}},
-    };
-    const auto slices = ui::kit::SkinSlices({300, 200}, {962, 575}, ui::kit::TSkinLayout::Large);
+    const char* name;
+    ui::kit::TSkinLayout layout;
+    QSize face;
+    QSize window;
+    std::array<TSliceCase, 9> slices; // in painting order
+};
+
+void PrintTo(const TSkinLayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TSkinSlicesTest : public ::testing::TestWithParam<TSkinLayoutCase>
+{
+};
+
+TEST_P(TSkinSlicesTest, CutsTheFaceIntoNinePiecesInPaintingOrder)
+{
+    const TSkinLayoutCase& c = GetParam();
+    const auto slices = ui::kit::SkinSlices(c.face, c.window, c.layout);
     for (size_t i = 0; i < slices.size(); ++i)
     {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(slices[i].source, expected[i].source);
-        EXPECT_EQ(slices[i].intermediate, expected[i].intermediate);
-        EXPECT_EQ(slices[i].target, expected[i].target);
+        SCOPED_TRACE(c.slices[i].name);
+        EXPECT_EQ(slices[i].source, c.slices[i].source);
+        EXPECT_EQ(slices[i].intermediate, c.slices[i].intermediate);
+        EXPECT_EQ(slices[i].target, c.slices[i].target);
     }
 }
 
-TEST(TSkin, SmallSlicesOfThePreviewWindows)
-{
-    const TSliceCase expected[] = {
-        {"top-left", {0, 0, 40, 40}, {}, {0, 0, 40, 40}},
-        {"top-right", {60, 0, 40, 40}, {}, {528, 0, 40, 40}},
-        {"top", {41, 0, 20, 40}, {20, 40}, {40, 0, 488, 40}},
-        {"bottom-left", {0, 80, 20, 20}, {}, {0, 496, 20, 20}},
-        {"bottom-right", {80, 80, 20, 20}, {}, {548, 496, 20, 20}},
-        {"left", {0, 40, 20, 40}, {20, 40}, {0, 40, 20, 456}},
-        {"right", {80, 40, 20, 40}, {20, 40}, {548, 40, 20, 456}},
-        {"bottom", {20, 80, 60, 20}, {60, 20}, {20, 496, 528, 20}},
-        {"centre", {20, 40, 60, 40}, {60, 40}, {20, 40, 528, 456}},
-    };
-    const auto slices = ui::kit::SkinSlices({100, 100}, {568, 516}, ui::kit::TSkinLayout::Small);
-    for (size_t i = 0; i < slices.size(); ++i)
-    {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(slices[i].source, expected[i].source);
-        EXPECT_EQ(slices[i].intermediate, expected[i].intermediate);
-        EXPECT_EQ(slices[i].target, expected[i].target);
-    }
-}
+const TSkinLayoutCase kSkinLayouts[] = {
+    {"main-window",
+     ui::kit::TSkinLayout::Large,
+     {300, 200},
+     {962, 575},
+     {{{"top-left", {0, 0, 265, 130}, {}, {0, 0, 265, 130}},
+       {"top-right", {280, 0, 20, 130}, {}, {942, 0, 20, 130}},
+       {"top", {266, 0, 15, 130}, {60, 130}, {265, 0, 677, 130}},
+       {"bottom-left", {0, 170, 20, 30}, {}, {0, 545, 20, 30}},
+       {"bottom-right", {280, 170, 20, 30}, {}, {942, 545, 20, 30}},
+       {"left", {0, 130, 20, 40}, {20, 40}, {0, 130, 20, 415}},
+       {"right", {280, 130, 20, 40}, {20, 40}, {942, 130, 20, 415}},
+       {"bottom", {20, 170, 260, 30}, {260, 30}, {20, 545, 922, 30}},
+       {"centre", {20, 130, 260, 40}, {260, 40}, {20, 130, 922, 415}}}}},
+    {"layout-preview",
+     ui::kit::TSkinLayout::Small,
+     {100, 100},
+     {568, 516},
+     {{{"top-left", {0, 0, 40, 40}, {}, {0, 0, 40, 40}},
+       {"top-right", {60, 0, 40, 40}, {}, {528, 0, 40, 40}},
+       {"top", {41, 0, 20, 40}, {20, 40}, {40, 0, 488, 40}},
+       {"bottom-left", {0, 80, 20, 20}, {}, {0, 496, 20, 20}},
+       {"bottom-right", {80, 80, 20, 20}, {}, {548, 496, 20, 20}},
+       {"left", {0, 40, 20, 40}, {20, 40}, {0, 40, 20, 456}},
+       {"right", {80, 40, 20, 40}, {20, 40}, {548, 40, 20, 456}},
+       {"bottom", {20, 80, 60, 20}, {60, 20}, {20, 496, 528, 20}},
+       {"centre", {20, 40, 60, 40}, {60, 40}, {20, 40, 528, 456}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(TSkin, TSkinSlicesTest, ::testing::ValuesIn(kSkinLayouts),
+                         testsupport::TCaseName());
 
 TEST(TSkin, EachPartOfTheFaceLandsOnItsPartOfTheWindow)
 {

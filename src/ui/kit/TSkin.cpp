@@ -15,38 +15,55 @@ QRect Box(int left, int top, int right, int bottom)
     return QRect(QPoint(left, top), QSize(right - left, bottom - top));
 }
 
+// Where the two layouts cut a face: the header's height, the widths of its two corners, the
+// columns of the header that are stretched sideways and the width they are first squeezed to,
+// and the height of the bottom edge. The sides are 20 pixels wide and 40 rows of them are
+// stretched, in both.
+struct TSkinCuts
+{
+    int header;
+    int topLeftWidth;
+    int topRightWidth;
+    int topEdgeLeft;
+    int topEdgeRight;
+    int topEdgeSqueezed;
+    int bottom;
+};
+
+constexpr TSkinCuts kLargeCuts{130, 265, 20, 266, 281, 60, 30};
+constexpr TSkinCuts kSmallCuts{40, 40, 40, 41, 61, 20, 20};
+
 } // namespace
 
 std::array<TSkinSlice, 9> SkinSlices(QSize face, QSize background, TSkinLayout layout)
 {
+    const TSkinCuts& c = layout == TSkinLayout::Large ? kLargeCuts : kSmallCuts;
+    constexpr int kSide = 20;
+    constexpr int kStretchedRows = 40;
     const int fw = face.width();
     const int fh = face.height();
     const int w = background.width();
     const int h = background.height();
-    if (layout == TSkinLayout::Large)
-    {
-        return {{
-            {Box(0, 0, 265, 130), {}, Box(0, 0, 265, 130)},
-            {Box(fw - 20, 0, fw, 130), {}, Box(w - 20, 0, w, 130)},
-            {Box(266, 0, 281, 130), {60, 130}, Box(265, 0, w - 20, 130)},
-            {Box(0, fh - 30, 20, fh), {}, Box(0, h - 30, 20, h)},
-            {Box(fw - 20, fh - 30, fw, fh), {}, Box(w - 20, h - 30, w, h)},
-            {Box(0, 130, 20, 170), {20, 40}, Box(0, 130, 20, h - 30)},
-            {Box(fw - 20, 130, fw, 170), {20, 40}, Box(w - 20, 130, w, h - 30)},
-            {Box(20, fh - 30, fw - 20, fh), {fw - 40, 30}, Box(20, h - 30, w - 20, h)},
-            {Box(20, 130, fw - 20, fh - 30), {fw - 40, 40}, Box(20, 130, w - 20, h - 30)},
-        }};
-    }
     return {{
-        {Box(0, 0, 40, 40), {}, Box(0, 0, 40, 40)},
-        {Box(fw - 40, 0, fw, 40), {}, Box(w - 40, 0, w, 40)},
-        {Box(41, 0, 61, 40), {20, 40}, Box(40, 0, w - 40, 40)},
-        {Box(0, fh - 20, 20, fh), {}, Box(0, h - 20, 20, h)},
-        {Box(fw - 20, fh - 20, fw, fh), {}, Box(w - 20, h - 20, w, h)},
-        {Box(0, 40, 20, 80), {20, 40}, Box(0, 40, 20, h - 20)},
-        {Box(fw - 20, 40, fw, 80), {20, 40}, Box(w - 20, 40, w, h - 20)},
-        {Box(20, fh - 20, fw - 20, fh), {fw - 40, 20}, Box(20, h - 20, w - 20, h)},
-        {Box(20, 40, fw - 20, fh - 20), {fw - 40, 40}, Box(20, 40, w - 20, h - 20)},
+        {Box(0, 0, c.topLeftWidth, c.header), {}, Box(0, 0, c.topLeftWidth, c.header)},
+        {Box(fw - c.topRightWidth, 0, fw, c.header), {}, Box(w - c.topRightWidth, 0, w, c.header)},
+        {Box(c.topEdgeLeft, 0, c.topEdgeRight, c.header),
+         {c.topEdgeSqueezed, c.header},
+         Box(c.topLeftWidth, 0, w - c.topRightWidth, c.header)},
+        {Box(0, fh - c.bottom, kSide, fh), {}, Box(0, h - c.bottom, kSide, h)},
+        {Box(fw - kSide, fh - c.bottom, fw, fh), {}, Box(w - kSide, h - c.bottom, w, h)},
+        {Box(0, c.header, kSide, c.header + kStretchedRows),
+         {kSide, kStretchedRows},
+         Box(0, c.header, kSide, h - c.bottom)},
+        {Box(fw - kSide, c.header, fw, c.header + kStretchedRows),
+         {kSide, kStretchedRows},
+         Box(w - kSide, c.header, w, h - c.bottom)},
+        {Box(kSide, fh - c.bottom, fw - kSide, fh),
+         {fw - 2 * kSide, c.bottom},
+         Box(kSide, h - c.bottom, w - kSide, h)},
+        {Box(kSide, c.header, fw - kSide, fh - c.bottom),
+         {fw - 2 * kSide, kStretchedRows},
+         Box(kSide, c.header, w - kSide, h - c.bottom)},
     }};
 }
 
