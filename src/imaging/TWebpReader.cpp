@@ -28,6 +28,10 @@ struct TDemuxDeleter
 {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
+struct TWebpFree
+{
+    void operator()(std::uint8_t* pixels) const { WebPFree(pixels); }
+};
 struct TAnimDecoderDeleter
 {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
@@ -57,7 +61,8 @@ public:
         // Frames beyond the budget are counted but not read.
         m_total = static_cast<int>(std::min<std::uint32_t>(frames, kMaxCountedFrames));
         m_frames = std::min(m_total, kMaxFrames);
-        if (WebPDemuxGetI(m_demux.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG)
+        m_animated = (WebPDemuxGetI(m_demux.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+        if (m_animated)
             CheckCanvasAgainstFrames();
     }
 
@@ -86,6 +91,19 @@ public:
     // Frame `index` as shown on the canvas.
     void Decode(int index, TIEBitmap& bitmap) const
     {
+        if (!m_animated)
+        {
+            // A still needs no canvas to compose on: decoded straight, it takes one picture's
+            // memory instead of the animation decoder's two canvases.
+            int width = 0, height = 0;
+            const std::unique_ptr<std::uint8_t, TWebpFree> pixels(
+                WebPDecodeBGRA(m_data.bytes, m_data.size, &width, &height));
+            if (!pixels || width != static_cast<int>(m_width) ||
+                height != static_cast<int>(m_height))
+                m_file.Fail("libwebp cannot decode frame 0.");
+            CopyCanvas(pixels.get(), bitmap);
+            return;
+        }
         WebPAnimDecoderOptions options;
         if (!WebPAnimDecoderOptionsInit(&options))
             m_file.Fail("libwebp cannot start.");
@@ -103,6 +121,14 @@ public:
                 !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
                 m_file.Fail("libwebp cannot decode frame " + std::to_string(i) + ".");
         }
+        CopyCanvas(canvas, bitmap);
+    }
+
+private:
+    // Blue, green, red and alpha samples of the canvas into the bitmap (24-bit, with an
+    // alpha plane only where some pixel is not opaque).
+    void CopyCanvas(const std::uint8_t* canvas, TIEBitmap& bitmap) const
+    {
         const auto width = static_cast<int>(m_width);
         const auto height = static_cast<int>(m_height);
         TIEBitmap result(width, height, TPixelFormat::Rgb24);
@@ -124,7 +150,6 @@ public:
         bitmap.Swap(result);
     }
 
-private:
     // Weighs the canvas against the frames painted on it, before anything is decoded.
     void CheckCanvasAgainstFrames() const
     {
@@ -155,6 +180,7 @@ private:
     std::uint32_t m_height = 0;
     int m_frames = 0;
     int m_total = 0;
+    bool m_animated = false;
 };
 
 } // namespace
