@@ -6,6 +6,7 @@
 #include "convert/PageGeometry.h"
 #include "convert/TConversionJob.h"
 #include "platform/TFileReplacement.h"
+#include "platform/TVersion.h"
 #include "settings/TIniFile.h"
 #include "settings/TStoredSettings.h"
 
@@ -24,7 +25,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kProgramName = "velmora-cli";
-constexpr const char* kVersion = "3.1.0.0";
 constexpr int kBarWidth = 30;
 
 // Progress on a terminal, warnings and the written files.
@@ -198,7 +198,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         }
         if (options.version)
         {
-            out << kProgramName << " " << kVersion << "\n";
+            out << kProgramName << " " << platform::kVersion << "\n";
             return kExitSuccess;
         }
         settings = BuildSettings(options);

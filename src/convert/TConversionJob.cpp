@@ -7,12 +7,15 @@
 #include "convert/TStagedFile.h"
 #include "pdf/TFileSink.h"
 #include "pdf/TIEPDFBuilder.h"
+#include "platform/TVersion.h"
 #include "settings/TTextTools.h"
 
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace convert
@@ -21,8 +24,21 @@ namespace convert
 namespace
 {
 
-// The creator entry as the program keeps it: every character code raised by one.
-constexpr const char* kCreatorShifted = "Wfmnpsb!4/2/1/1";
+// The creator entry as the program keeps it: the product name and version with every
+// character code raised by one, made when the program is compiled.
+constexpr std::string_view kCreatorName = "Velmora ";
+constexpr std::string_view kCreatorVersion = platform::kVersion;
+constexpr std::array<char, kCreatorName.size() + kCreatorVersion.size() + 1> ShiftedCreator()
+{
+    std::array<char, kCreatorName.size() + kCreatorVersion.size() + 1> text{};
+    std::size_t n = 0;
+    for (const char c : kCreatorName)
+        text[n++] = static_cast<char>(c + 1);
+    for (const char c : kCreatorVersion)
+        text[n++] = static_cast<char>(c + 1);
+    return text;
+}
+constexpr auto kCreatorShifted = ShiftedCreator();
 
 pdf::TDocumentInfo DocumentInfo(const ConversionSettings& settings)
 {
@@ -346,7 +362,7 @@ std::optional<TJobMessage> CheckBeforeConversion(std::size_t pictureCount,
 
 std::string CreatorText()
 {
-    return settings::TTextTools::DecodeShifted(kCreatorShifted);
+    return settings::TTextTools::DecodeShifted(kCreatorShifted.data());
 }
 
 int PageNumberFontSize(int pageHeight)
