@@ -5,6 +5,8 @@
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
 #include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TColors.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TFonts.h"
 #include "ui/kit/TFormShadow.h"
 #include "ui/kit/TSkin.h"
@@ -26,18 +28,8 @@ namespace ui
 namespace
 {
 
-// The shadow companion's colour.
-const QColor kShadowColor{0x4A, 0x79, 0xA1};
-
-template <typename TControl>
-TControl* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* control = new TControl(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleDescription(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
+// The shadow companion's colour (#4A79A1).
+constexpr int kShadowColorNumber = 10582346;
 
 // The picture turned and resampled to its box, as 24-bit colour on white. The turn is made
 // after the resample, on the small picture: a quarter turn only exchanges the axes that the
@@ -79,21 +71,21 @@ TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
     resize(kClientWidth, kClientHeight);
     setFont(kit::FontWithPixelSize("微软雅黑", 14));
 
-    ImageBk = MakeControl<QLabel>(this, "ImageBk", 0, 0, kClientWidth, kClientHeight);
-    LabelCaption = MakeControl<QLabel>(this, "LabelCaption", 21, 10, 120, 18);
+    ImageBk = kit::MakeControl<QLabel>(this, "ImageBk", 0, 0, kClientWidth, kClientHeight);
+    LabelCaption = kit::MakeControl<QLabel>(this, "LabelCaption", 21, 10, 120, 18);
     QFont caption = kit::FontWithPixelSize("Tahoma", 15);
     caption.setBold(true);
     LabelCaption->setFont(caption);
     QPalette white = LabelCaption->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     LabelCaption->setPalette(white);
-    LabelMove = MakeControl<QLabel>(this, "LabelMove", 0, 0, kClientWidth, 42);
+    LabelMove = kit::MakeControl<QLabel>(this, "LabelMove", 0, 0, kClientWidth, 42);
     LabelMove->installEventFilter(this);
-    ImageEnView1 = MakeControl<TPreviewPageView>(this, "ImageEnView1", 13, 42, 541, 421);
-    BtnOk = MakeControl<QPushButton>(this, "BtnOk", 445, 476, 109, 27);
+    ImageEnView1 = kit::MakeControl<TPreviewPageView>(this, "ImageEnView1", 13, 42, 541, 421);
+    BtnOk = kit::MakeControl<QPushButton>(this, "BtnOk", 445, 476, 109, 27);
     BtnOk->setText(QStringLiteral("OK"));
     BtnOk->setAttribute(Qt::WA_Hover);
-    BtnSysClose = MakeControl<kit::TBitmapButton>(this, "BtnSysClose", 499, 1, 47, 20);
+    BtnSysClose = kit::MakeControl<kit::TBitmapButton>(this, "BtnSysClose", 499, 1, 47, 20);
     BtnSysClose->SetArtwork(QStringLiteral("btn-sysclose"));
     BtnSysClose->setToolTip(QStringLiteral("Close"));
     BtnSysClose->setAccessibleName(QStringLiteral("Close"));
@@ -124,7 +116,7 @@ void TFrmPreviewPDF::FormCreate(const QImage& face)
     PaintSkinPicture();
     m_shadow = new kit::TFormShadow(this);
     m_shadow->AttachForm(this);
-    m_shadow->SetShadowColor(kShadowColor);
+    m_shadow->SetShadowColor(kit::FromColorNumber(kShadowColorNumber));
     m_shadow->SetShadowShown(true);
 }
 
