@@ -9,6 +9,7 @@
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
+#include "ui/kit/TBandMove.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TColors.h"
 #include "ui/kit/TDialogHolder.h"
@@ -175,7 +176,7 @@ void TFrmVelmora::CreateControls()
     ImageBk->setScaledContents(false);
     LabelMove = label("LabelMove");
     LabelMove->setProperty("AutoSize", false);
-    LabelMove->installEventFilter(this);
+    m_bandMove = new kit::TBandMove(LabelMove);
     LabelVer = label("LabelVer");
     LabelVer->setFont(
         kit::FontWithPixelSize(m_windowEdition.versionFontName, m_windowEdition.versionFontPixels));
@@ -645,30 +646,8 @@ void TFrmVelmora::hideEvent(QHideEvent* event)
 
 bool TFrmVelmora::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == LabelMove)
-    {
-        switch (event->type())
-        {
-        case QEvent::MouseButtonPress:
-        {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            LabelMoveMouseDown(mouse->button(), mouse->globalPosition().toPoint());
-            return true;
-        }
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            if (m_movingByHand)
-            {
-                MoveByHand(event);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    else if ((watched == LabelLanguage || watched == ImageLanguage) &&
-             event->type() == QEvent::MouseButtonRelease)
+    if ((watched == LabelLanguage || watched == ImageLanguage) &&
+        event->type() == QEvent::MouseButtonRelease)
     {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             LabelLanguageClick();
@@ -678,26 +657,8 @@ bool TFrmVelmora::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmVelmora::LabelMoveMouseDown(Qt::MouseButton button, QPoint globalPosition)
 {
-    // The window manager moves the window for the left button when it can; for the other
-    // buttons, and where it cannot, the window follows the mouse itself.
-    if (button == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_movingByHand = true;
-    m_moveStart = globalPosition;
-    m_windowStart = pos();
-    LabelMove->grabMouse();
-}
-
-void TFrmVelmora::MoveByHand(QEvent* event)
-{
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint position = mouse->globalPosition().toPoint();
-    move(m_windowStart + (position - m_moveStart));
-    if (event->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
-    {
-        m_movingByHand = false;
-        LabelMove->releaseMouse();
-    }
+    // Presses on the band reach the band mover directly; this starts the same move from code.
+    m_bandMove->Begin(button, globalPosition);
 }
 
 void TFrmVelmora::BtnSysMinSizeClick()

@@ -36,6 +36,7 @@ class TFrmPreviewPDF;
 namespace kit
 {
 class TAnchors;
+class TBandMove;
 class TBitmapButton;
 class TDialogHolder;
 class TFlatCheckBox;
@@ -288,7 +289,6 @@ private:
     void ConnectControls();
     void CentreOnScreen();
     void PaintSkinOfLanguage();
-    void MoveByHand(QEvent* event);
 
     const TWindowEdition& m_windowEdition;
     std::string m_programFolder;
@@ -301,9 +301,7 @@ private:
     kit::TFormShadow* m_shadow = nullptr; // a child of the window, freed by FormClose
     bool m_updaterStarted = false;
     bool m_closed = false;
-    bool m_movingByHand = false;
-    QPoint m_moveStart;
-    QPoint m_windowStart;
+    kit::TBandMove* m_bandMove = nullptr; // moves the window by LabelMove
 
     // ---- language (TFrmVelmoraLanguage.cpp) ----
 
