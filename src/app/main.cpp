@@ -8,7 +8,9 @@
 #include "ui/kit/TStyle.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace
 {
@@ -40,6 +42,8 @@ int main(int argc, char* argv[])
         // Another copy runs: say so and end, without a window and without the settings file.
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Information"),
                         QStringLiteral("The software is already running!"), QMessageBox::Ok);
+        // A plain OK, without the picture some desktops put on dialog buttons.
+        box.button(QMessageBox::Ok)->setIcon(QIcon());
         box.exec();
         return 0;
     }
