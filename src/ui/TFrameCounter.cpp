@@ -3,16 +3,39 @@
 #include "imaging/TFormatRegistry.h"
 
 #include <QMetaObject>
+#include <QThread>
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
 
 namespace ui
 {
 
-TFrameCounter::TFrameCounter(QObject* parent)
-    : QObject(parent), m_stop(std::make_shared<std::atomic<bool>>(false))
+// One batch: the files, the results as the workers finish them, and how far the reports have
+// come. The workers take the files in order, so results arrive roughly in order.
+struct TFrameCounter::TBatch
 {
-    m_pool.setMaxThreadCount(1);
+    struct TResult
+    {
+        bool done = false;
+        int frames = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    std::vector<std::filesystem::path> files;
+    std::vector<TResult> results;
+    std::atomic<std::size_t> nextFile{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;         // guards results
+    std::size_t reported = 0; // owner's thread only
+};
+
+TFrameCounter::TFrameCounter(QObject* parent) : QObject(parent)
+{
+    // Counting is mostly reading headers: a few threads keep the disk busy.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
 }
 
 TFrameCounter::~TFrameCounter()
@@ -23,60 +46,84 @@ TFrameCounter::~TFrameCounter()
 void TFrameCounter::Start(std::vector<std::filesystem::path> files)
 {
     Stop();
-    m_stop = std::make_shared<std::atomic<bool>>(false);
+    auto batch = std::make_shared<TBatch>();
+    batch->results.resize(files.size());
+    batch->files = std::move(files);
+    m_batch = batch;
     m_running = true;
-    const auto stop = m_stop;
-    m_pool.start(
-        [this, files = std::move(files), stop]
-        {
-            for (std::size_t i = 0; i < files.size() && !stop->load(); ++i)
+    if (batch->files.empty())
+    {
+        QMetaObject::invokeMethod(this, &TFrameCounter::ReportReady, Qt::QueuedConnection);
+        return;
+    }
+    const int workers =
+        std::min<int>(m_pool.maxThreadCount(), static_cast<int>(batch->files.size()));
+    for (int w = 0; w < workers; ++w)
+        m_pool.start(
+            [this, batch]
             {
-                const std::filesystem::path& file = files[i];
-                int frames = 0;
-                int width = 0;
-                int height = 0;
-                try
+                for (std::size_t i = batch->nextFile++; i < batch->files.size() && !batch->stop;
+                     i = batch->nextFile++)
                 {
-                    if (imaging::IsAcceptedPictureFile(file))
+                    const std::filesystem::path& file = batch->files[i];
+                    TBatch::TResult result;
+                    result.done = true;
+                    try
                     {
-                        frames = imaging::CountFrames(file);
-                        if (const auto size = imaging::ProbeSize(file, 0))
+                        if (imaging::IsAcceptedPictureFile(file))
                         {
-                            width = size->fullWidth;
-                            height = size->fullHeight;
+                            result.frames = imaging::CountFrames(file);
+                            if (const auto size = imaging::ProbeSize(file, 0))
+                            {
+                                result.width = size->fullWidth;
+                                result.height = size->fullHeight;
+                            }
                         }
                     }
-                }
-                catch (const std::exception&)
-                {
-                    frames = 0; // a file that cannot be read is left out; the batch goes on
-                }
-                // The counter waits for this task before it goes, so posting to it is safe.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, stop, index = static_cast<int>(i), file, frames, width, height]
+                    catch (const std::exception&)
                     {
-                        if (!stop->load())
-                            emit FileCounted(index, file, frames, width, height);
-                    },
-                    Qt::QueuedConnection);
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this, stop]
-                {
-                    if (stop->load())
-                        return;
-                    m_running = false;
-                    emit Finished();
-                },
-                Qt::QueuedConnection);
-        });
+                        result.frames = 0; // a file that cannot be read is left out
+                    }
+                    {
+                        const std::lock_guard lock(batch->mutex);
+                        batch->results[i] = result;
+                    }
+                    // The counter waits for its workers before it goes, so posting is safe.
+                    QMetaObject::invokeMethod(this, &TFrameCounter::ReportReady,
+                                              Qt::QueuedConnection);
+                }
+            });
+}
+
+void TFrameCounter::ReportReady()
+{
+    const std::shared_ptr<TBatch> batch = m_batch;
+    if (!batch || batch->stop || !m_running)
+        return;
+    // Reports go out in the batch's order: a file waits for the ones before it.
+    while (batch->reported < batch->files.size())
+    {
+        TBatch::TResult result;
+        {
+            const std::lock_guard lock(batch->mutex);
+            result = batch->results[batch->reported];
+        }
+        if (!result.done)
+            return;
+        const std::size_t index = batch->reported++;
+        emit FileCounted(static_cast<int>(index), batch->files[index], result.frames, result.width,
+                         result.height);
+        if (m_batch != batch || batch->stop)
+            return; // stopped from a slot
+    }
+    m_running = false;
+    emit Finished();
 }
 
 void TFrameCounter::Stop()
 {
-    m_stop->store(true);
+    if (m_batch)
+        m_batch->stop = true;
     m_pool.waitForDone();
     m_running = false;
 }

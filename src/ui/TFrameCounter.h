@@ -11,26 +11,27 @@
 namespace ui
 {
 
-// Counts the frames of a batch of files on a worker thread, one file after the other, and
-// reports each file on the thread that owns the counter. A file that is not an accepted
-// picture, or whose frames cannot be counted (a damaged file), is reported with 0 frames and
-// the batch goes on.
+// Counts the frames of a batch of files on worker threads and reports each file, in the
+// batch's order, on the thread that owns the counter. A file that is not an accepted picture,
+// or whose frames cannot be counted (a damaged file), is reported with 0 frames and the batch
+// goes on.
 class TFrameCounter : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TFrameCounter(QObject* parent = nullptr);
-    // Stops the batch and waits for the worker.
+    // Stops the batch and waits for the workers.
     ~TFrameCounter() override;
 
-    // Starts counting the files in this order. Only one batch runs at a time: the caller
-    // waits for Finished before starting the next.
+    // Starts counting the files. Only one batch runs at a time: the caller waits for Finished
+    // before starting the next.
     void Start(std::vector<std::filesystem::path> files);
     bool IsRunning() const { return m_running; }
-    // Asks the worker to stop after the file in hand and waits for it; what it has not
+    // Asks the workers to stop after the files in hand and waits for them; what has not been
     // reported yet is dropped, and Finished is not reported.
     void Stop();
+    int ThreadCount() const { return m_pool.maxThreadCount(); }
 
 signals:
     // File number `index` of the batch: its frame count (0: not added) and the first frame's
@@ -40,8 +41,12 @@ signals:
     void Finished();
 
 private:
+    struct TBatch;
+
+    void ReportReady();
+
     QThreadPool m_pool;
-    std::shared_ptr<std::atomic<bool>> m_stop;
+    std::shared_ptr<TBatch> m_batch;
     bool m_running = false;
 };
 
