@@ -227,17 +227,36 @@ void TPictureList::RotateItem(std::size_t index, int delta)
 
 void TPictureList::Sort(bool ascending)
 {
-    std::vector<std::pair<std::string, std::size_t>> keyed;
+    // Ascending is the order of the sort keys. Descending turns the files round but keeps the
+    // frames of each file in frame order, so a document's pages never come out backwards.
+    struct TKeyed
+    {
+        std::string key;
+        int frame;
+        std::size_t index;
+    };
+    std::vector<TKeyed> keyed;
     keyed.reserve(m_items.size());
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        keyed.emplace_back(SortKeyBytes(m_items[i].SortKey()), i);
+    {
+        const TPictureListItem& item = m_items[i];
+        keyed.push_back(
+            {ascending ? SortKeyBytes(item.SortKey()) : SortKeyBytes(item.path.filename().string()),
+             item.frame, i});
+    }
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [ascending](const auto& a, const auto& b)
-                     { return ascending ? a.first < b.first : b.first < a.first; });
+                     [ascending](const TKeyed& a, const TKeyed& b)
+                     {
+                         if (ascending)
+                             return a.key < b.key;
+                         if (a.key != b.key)
+                             return b.key < a.key;
+                         return a.frame < b.frame;
+                     });
     std::vector<std::size_t> order;
     order.reserve(keyed.size());
-    for (const auto& entry : keyed)
-        order.push_back(entry.second);
+    for (const TKeyed& entry : keyed)
+        order.push_back(entry.index);
     Reorder(order);
 }
 

@@ -109,7 +109,8 @@ public:
     TPictureItem GetItemSource(std::size_t index) const;
     // Turns item `index` by delta degrees (+90 or -90); see RotatedTag.
     void RotateItem(std::size_t index, int delta);
-    // Orders the items by sort key, ascending or descending; equal keys keep their order.
+    // Orders the items by sort key, ascending; or by file name descending with the frames of a
+    // file still in frame order. Equal keys keep their order.
     void Sort(bool ascending);
     // Applies a new order (old indices in new order, a permutation of 0 .. Count()-1).
     void Reorder(const std::vector<std::size_t>& order);

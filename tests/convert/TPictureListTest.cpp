@@ -209,7 +209,7 @@ TEST_P(SortItems, ByKey)
 INSTANTIATE_TEST_SUITE_P(TPictureList, SortItems, testing::ValuesIn(kSortCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST(TPictureList, SortingKeepsTheFramesOfAFileInOrderAndTheirTurns)
+TEST(TPictureList, SortingBothWaysKeepsTheFramesOfAFileInOrderAndTheirTurns)
 {
     TPictureList list;
     list.AppendFile("/p/scan.tif", 3);
@@ -219,6 +219,11 @@ TEST(TPictureList, SortingKeepsTheFramesOfAFileInOrderAndTheirTurns)
     EXPECT_EQ(Captions(list),
               (std::vector<std::string>{"a.jpg", "1 - scan.tif", "2 - scan.tif", "3 - scan.tif"}));
     EXPECT_EQ(list.Item(2).Tag(), 2090);
+
+    // Descending turns the files round, not the pages of a document.
+    list.Sort(false);
+    EXPECT_EQ(Captions(list),
+              (std::vector<std::string>{"1 - scan.tif", "2 - scan.tif", "3 - scan.tif", "a.jpg"}));
 }
 
 // ---- moving the selection ----
