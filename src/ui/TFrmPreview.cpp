@@ -3,6 +3,7 @@
 #include "imaging/TFormatRegistry.h"
 #include "imaging/TIEBitmap.h"
 #include "ui/TThumbnailLoader.h"
+#include "ui/kit/TBandMove.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TFonts.h"
 #include "ui/kit/TFormShadow.h"
@@ -170,7 +171,7 @@ TFrmPreview::TFrmPreview(const QImage& face, QWidget* parent)
     LabelCaption->setFont(captionFont);
     LabelCaption->setStyleSheet(QStringLiteral("color: white;"));
     LabelMove = MakeLabel(this, "LabelMove", {}, QRect(0, 0, 829, 42));
-    LabelMove->installEventFilter(this);
+    new kit::TBandMove(LabelMove); // the title band moves the window
 
     ImageEnView1 = new TPictureView(this);
     ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
@@ -331,37 +332,6 @@ void TFrmPreview::closeEvent(QCloseEvent* event)
     if (m_shadow)
         m_shadow->deleteLater();
     QDialog::closeEvent(event);
-}
-
-bool TFrmPreview::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (watched != LabelMove || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-                                 type != QEvent::MouseButtonRelease))
-        return QDialog::eventFilter(watched, event);
-    // The band moves the window: through the window manager for the left button where it
-    // can, by hand otherwise.
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (type)
-    {
-    case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton && windowHandle() &&
-            windowHandle()->startSystemMove())
-            return true;
-        m_movingByHand = true;
-        m_moveStart = mouse->globalPosition().toPoint();
-        m_windowStart = pos();
-        return true;
-    case QEvent::MouseMove:
-        if (m_movingByHand)
-            move(m_windowStart + mouse->globalPosition().toPoint() - m_moveStart);
-        return m_movingByHand;
-    case QEvent::MouseButtonRelease:
-        m_movingByHand = false;
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
 }
 
 void ShowPicturePreview(const QString& caption, const std::filesystem::path& path, int frame,

@@ -98,7 +98,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Loaded(quint64 generation, const QImage& image, int fullWidth, int fullHeight,
@@ -110,9 +109,6 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     quint64 m_generation = 0;
     bool m_loaded = true;
-    bool m_movingByHand = false;
-    QPoint m_moveStart;
-    QPoint m_windowStart;
 };
 
 // Shows the picture preview modally with the caption, the file and the frame, and frees it
