@@ -3,8 +3,8 @@
 
 #include "convert/PageGeometry.h"
 #include "convert/PageGrid.h"
-#include "ui/TFrmPreviewPDF.h"
 #include "ui/TEditionLayout.h"
+#include "ui/TFrmPreviewPDF.h"
 #include "ui/TLanguageApplier.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
@@ -81,6 +81,7 @@ void TFrmVelmora::BtnPrevClick()
     ApplyWindowLanguage(preview, "FrmPreviewPDF",
                         LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
                         Edition());
+    SpreadWindowFont(preview, m_windowEdition.layoutPreview);
     preview->DrawPreview(request);
     preview->show();
 }

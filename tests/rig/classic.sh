@@ -65,6 +65,29 @@ read -r px py pw ph < <(geometry_of "$preview")
 sleep 0.5
 shot classic-layout-preview
 
+# A picture pasted into the list (the list's menu: Paste, the first entry enabled on an empty
+# list), then a double click on it: the picture preview, 634 x 452, at once.
+convert -size 120x90 xc:red "$XRIG_DIR/red.png"
+printf 'file://%s\r\n' "$XRIG_DIR/red.png" | xclip -selection clipboard -t text/uri-list
+xdotool mousemove --sync $((x + 300)) $((y + 400)) click 3
+sleep 0.5
+xdotool key Down Return
+cell_x=$((x + 8 + 2 + 46)) cell_y=$((y + 136 + 2 + 56))
+sleep 1
+# A right click on the picture sets the menu's states; Escape closes the menu.
+xdotool mousemove --sync "$cell_x" "$cell_y" click 3
+sleep 0.5
+xdotool key Escape
+sleep 0.3
+xdotool click --repeat 2 --delay 80 1
+wait_for 50 window_of_size "$PROGRAM_PID" "634 452" || fail "no 634 x 452 picture preview"
+picture="$(window_of_size "$PROGRAM_PID" "634 452")"
+sleep 0.5
+shot classic-picture-preview
+xdotool windowactivate --sync "$picture" key Escape
+picture_gone() { ! window_of_size "$PROGRAM_PID" "634 452"; }
+wait_for 50 picture_gone || fail "the picture preview did not close"
+
 # The preview lies over the main window's right part: its close button (377, 1) first, then
 # the main window's (757, 1, 47 x 20); the settings keep English.
 xdotool mousemove --sync $((px + 400)) $((py + 10)) click 1

@@ -403,12 +403,16 @@ TEST_F(TClassicWindow, DoubleClickOpensTheSmallerPicturePreviewAtOnce)
     QSize size;
     QPoint viewPlace;
     QPoint okPlace;
+    int fontPixels = 0;
+    int captionPixels = 0;
     TModalWatch<ui::TFrmPreview> watch(
         [&](ui::TFrmPreview* preview)
         {
             size = preview->size();
             viewPlace = preview->ImageEnView1->pos();
             okPlace = preview->BtnOk->pos();
+            fontPixels = preview->LabelFile1->font().pixelSize();
+            captionPixels = preview->LabelCaption->font().pixelSize();
             preview->BtnOk->click();
         });
     Mouse(view.viewport(), QEvent::MouseButtonPress, point, Qt::LeftButton);
@@ -420,6 +424,8 @@ TEST_F(TClassicWindow, DoubleClickOpensTheSmallerPicturePreviewAtOnce)
     EXPECT_EQ(size, QSize(634, 452));
     EXPECT_EQ(viewPlace, QPoint(8, 38));
     EXPECT_EQ(okPlace, QPoint(536, 414));
+    EXPECT_EQ(fontPixels, 11);    // "Tahoma" 8 points of a language other than Chinese
+    EXPECT_EQ(captionPixels, 12); // the caption keeps its design font
 }
 
 // A second click on the preview button keeps the one layout preview where the user put it and
@@ -434,6 +440,7 @@ TEST_F(TClassicWindow, PreviewButtonBringsTheOpenLayoutPreviewToTheFront)
     EXPECT_EQ(preview->ImageEnView1->geometry(), QRect(10, 38, 414, 334));
     EXPECT_EQ(preview->BtnOk->pos(), QPoint(336, 380));
     EXPECT_EQ(preview->BtnSysClose->pos(), QPoint(377, 1));
+    EXPECT_EQ(preview->BtnOk->font().pixelSize(), 11); // "Tahoma" 8 points
     ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
 
     preview->move(40, 50); // where the user dragged it
