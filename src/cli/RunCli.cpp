@@ -117,7 +117,7 @@ convert::ConversionSettings BuildSettings(const TCliOptions& options)
     result.margin = options.margin.value_or(stored.margin);
     result.position = options.position.value_or(stored.position);
     result.merge = options.merge.value_or(convert::MergeTextOfIndex(stored.merge));
-    result.compression = options.compression.value_or(stored.compression);
+    result.compression = options.compression.value_or(pdf::CompressionOfIndex(stored.compression));
     result.quality = options.quality.value_or(stored.jpegQuality);
     result.pageNumbers = options.pageNumbers.value_or(stored.pageNumbers);
     result.title = options.title.value_or("");

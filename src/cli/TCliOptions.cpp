@@ -226,7 +226,7 @@ const std::vector<TOptionRow>& OptionRows()
          "none rle g4 g3 jpeg lzw, or 0-5 (default jpeg)",
          "lzw",
          [](TParse& p, const std::string& n, const std::string& v)
-         { p.options.compression = Choice(n, v, kCompressionNames); }},
+         { p.options.compression = pdf::CompressionOfIndex(Choice(n, v, kCompressionNames)); }},
         {{"--resolution"},
          "Q",
          "share of surplus pixels kept, 0-100 (default 20)",

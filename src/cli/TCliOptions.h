@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/ConversionSettings.h"
+#include "pdf/TCompression.h"
 
 #include <filesystem>
 #include <optional>
@@ -46,7 +47,7 @@ struct TCliOptions
     std::optional<double> margin;
     std::optional<int> position;
     std::optional<std::string> merge;
-    std::optional<int> compression;
+    std::optional<pdf::TCompression> compression;
     std::optional<int> quality;
     std::optional<bool> pageNumbers;
     std::optional<std::string> title, author, subject, keywords;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/TCompression.h"
+
 #include <string>
 
 namespace convert
@@ -11,13 +13,6 @@ constexpr int kPaperListCount = kPaperRowCount + 2;
 // The special choices sit at the end of the paper list and are found by their place there.
 constexpr int kPictureSizeChoice = kPaperListCount - 2;
 constexpr int kCustomChoice = kPaperListCount - 1;
-
-constexpr int kCompressionNone = 0;
-constexpr int kCompressionRle = 1;
-constexpr int kCompressionG4 = 2;
-constexpr int kCompressionG3 = 3;
-constexpr int kCompressionJpeg = 4;
-constexpr int kCompressionLzw = 5;
 
 // Everything that shapes the output of a conversion: the values of the settings column at the
 // moment the job starts. The defaults are those of a first start without a settings file.
@@ -31,8 +26,8 @@ struct ConversionSettings
     double margin = 1.0;        // centimetres
     int position = 4;           // 0..8: column = p mod 3, row = p div 3
     std::string merge = "None"; // "R x C" or "None"; read by ParseMergeText
-    int compression = kCompressionJpeg; // 0..5, handed to AddImage unchanged
-    int quality = 20;                   // the resolution factor in percent
+    pdf::TCompression compression = pdf::TCompression::Jpeg; // handed to AddImage unchanged
+    int quality = 20;                                        // the resolution factor in percent
     bool pageNumbers = false;
     std::string title; // UTF-8 texts of the document information; empty ones are left out
     std::string author;

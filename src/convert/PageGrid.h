@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/TIEBitmap.h"
+#include "pdf/TCompression.h"
 
 #include <functional>
 #include <string_view>
@@ -84,7 +85,8 @@ void PackAndAnchorBoxes(int rows, int columns, int position,
                         const std::function<TCellBox&(int row, int column)>& cellAt);
 
 // One AddImage per placed picture, rows from the top, columns from the left.
-void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder, int compression);
+void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder,
+                    pdf::TCompression compression);
 
 // Frees every cell's bitmap and empties the grid.
 void FreePageGrid(PageGrid& grid);

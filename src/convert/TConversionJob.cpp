@@ -282,8 +282,7 @@ private:
         PageCell& loaded = grid.Cell(cell);
         prepared.box = loaded;
         if (loaded.placedWidth > 0)
-            prepared.image = pdf::TIEPDFBuilder::EncodeImage(
-                loaded.bitmap, static_cast<std::uint8_t>(m_settings.compression));
+            prepared.image = pdf::TIEPDFBuilder::EncodeImage(loaded.bitmap, m_settings.compression);
         return prepared;
     }
 
@@ -337,7 +336,8 @@ private:
 
 } // namespace
 
-void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder, int compression)
+void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder,
+                    pdf::TCompression compression)
 {
     for (const auto& row : grid.rows)
         for (const PageCell& cell : row)
@@ -345,8 +345,7 @@ void EmitPageImages(const PageGrid& grid, pdf::TIEPDFBuilder& builder, int compr
             if (cell.placedWidth <= 0)
                 continue;
             builder.AddImage(cell.placedWidth, cell.placedHeight, cell.placedX, cell.placedY,
-                             cell.bitmap, /*angle=*/0, /*opacity=*/1,
-                             static_cast<std::uint8_t>(compression));
+                             cell.bitmap, /*angle=*/0, /*opacity=*/1, compression);
         }
 }
 

@@ -15,6 +15,7 @@
 // before the first AddPage.
 
 #include "pdf/IByteSink.h"
+#include "pdf/TCompression.h"
 #include "pdf/TIEPDFObject.h"
 
 #include <array>
@@ -101,10 +102,10 @@ public:
     // Draws bitmap as an image XObject on the current page in the box of width x height
     // points whose top-left corner is (x, y) from the page's top-left corner.
     void AddImage(int width, int height, double x, double y, const imaging::TIEBitmap& bitmap,
-                  double angle, double opacity, std::uint8_t compression);
+                  double angle, double opacity, TCompression compression);
     // AddImage in two steps: the encoding, which touches no builder and so may run on another
     // thread, and the adding to the current page. The bytes written are those of AddImage.
-    static TEncodedImage EncodeImage(const imaging::TIEBitmap& bitmap, std::uint8_t compression);
+    static TEncodedImage EncodeImage(const imaging::TIEBitmap& bitmap, TCompression compression);
     void AddEncodedImage(int width, int height, double x, double y, TEncodedImage encoded,
                          double angle, double opacity);
 

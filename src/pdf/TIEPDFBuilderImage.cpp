@@ -20,17 +20,6 @@ namespace pdf
 namespace
 {
 
-// The compression values as the settings list orders them.
-enum TCompression : std::uint8_t
-{
-    kUncompressed = 0,
-    kRunLength = 1,
-    kGroup4 = 2,
-    kGroup3TwoD = 3,
-    kJpeg = 4,
-    kLzw = 5,
-};
-
 // One 24-bit row (blue, green, red per pixel) as red, green, blue.
 void BgrToRgb(const std::uint8_t* bgr, int width, std::uint8_t* rgb)
 {
@@ -152,22 +141,22 @@ void ResolveSize(int& width, int& height, long long bitmapWidth, long long bitma
 
 void TIEPDFBuilder::AddImage(int width, int height, double x, double y,
                              const imaging::TIEBitmap& bitmap, double angle, double opacity,
-                             std::uint8_t compression)
+                             TCompression compression)
 {
     AddEncodedImage(width, height, x, y, EncodeImage(bitmap, compression), angle, opacity);
 }
 
-TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, std::uint8_t compression)
+TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, TCompression compression)
 {
     const imaging::TPixelFormat format = bitmap.PixelFormat();
     if ((format != imaging::TPixelFormat::Bit1 && format != imaging::TPixelFormat::Rgb24) ||
         bitmap.IsEmpty())
         throw std::logic_error("AddImage takes a non-empty 1-bit or 24-bit bitmap");
-    if (compression > kLzw)
+    if (IndexOfCompression(compression) >= kCompressionCount)
         throw std::logic_error("AddImage takes a compression of 0 to 5");
     const bool oneBit = format == imaging::TPixelFormat::Bit1;
-    if (oneBit && compression == kJpeg)
-        compression = kGroup3TwoD;
+    if (oneBit && compression == TCompression::Jpeg)
+        compression = TCompression::G3;
 
     TEncodedImage encoded;
     encoded.bitmapWidth = bitmap.Width();
@@ -182,7 +171,7 @@ TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, std::
         maskDict.Add("BitsPerComponent", MakeInteger(8));
         maskDict.Add("Width", MakeInteger(bitmap.Width()));
         maskDict.Add("Height", MakeInteger(bitmap.Height()));
-        if (compression == kJpeg)
+        if (compression == TCompression::Jpeg)
         {
             // The JPEG holds the colours already laid over white. Matte tells the reader so,
             // and it takes the white back out before applying the mask; without it the mask
@@ -203,7 +192,7 @@ TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, std::
     {
         switch (compression)
         {
-        case kRunLength:
+        case TCompression::Rle:
         {
             const std::vector<std::uint8_t> packed =
                 RunLengthEncode(bitmap.Bits(), bitmap.RowBytes() * bitmap.Height());
@@ -213,16 +202,16 @@ TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, std::
             dict.Add("Filter", std::move(filter));
             break;
         }
-        case kGroup4:
-        case kGroup3TwoD:
+        case TCompression::G4:
+        case TCompression::G3:
         {
-            const bool group4 = compression == kGroup4;
+            const bool group4 = compression == TCompression::G4;
             AppendFaxRows(bitmap, group4 ? TFaxMode::Group4 : TFaxMode::Group3TwoD, *image);
             dict.Add("Filter", MakeName("CCITTFaxDecode"));
             dict.Add("DecodeParms", MakeFaxParameters(group4 ? -1 : 1, bitmap));
             break;
         }
-        case kLzw:
+        case TCompression::Lzw:
             AppendLzwRows(bitmap, *image);
             dict.Add("Filter", MakeName("LZWDecode"));
             break;
@@ -231,13 +220,13 @@ TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, std::
             break;
         }
     }
-    else if (compression == kJpeg)
+    else if (compression == TCompression::Jpeg)
     {
         const std::vector<std::uint8_t> jpeg = TJpegEncoder::Encode(bitmap);
         image->AppendData(jpeg.data(), jpeg.size());
         dict.Add("Filter", MakeName("DCTDecode"));
     }
-    else if (compression == kLzw)
+    else if (compression == TCompression::Lzw)
     {
         AppendLzwRows(bitmap, *image);
         dict.Add("Filter", MakeName("LZWDecode"));

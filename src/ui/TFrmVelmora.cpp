@@ -1,5 +1,6 @@
 #include "ui/TFrmVelmora.h"
 
+#include "pdf/TCompression.h"
 #include "platform/TProgramFolder.h"
 #include "settings/TLanguageLook.h"
 #include "settings/TStoredSettings.h"
@@ -249,7 +250,7 @@ void TFrmVelmora::CreateControls()
     LabelMargin = label("LabelMargin");
     SpinEditMargin = spinEdit("SpinEditMargin", 0, 10, 0.5, 0, 1, 1.0);
     Labelcompress = label("Labelcompress");
-    ComboBoxCop = comboBox("ComboBoxCop", convert::kCompressionJpeg);
+    ComboBoxCop = comboBox("ComboBoxCop", pdf::IndexOfCompression(pdf::TCompression::Jpeg));
     LabelQuality = label("LabelQuality");
     SpinEditQuality = spinEdit("SpinEditQuality", 0, 100, 10, 5, 0, 100);
     LabelPos = label("LabelPos");

@@ -3,6 +3,7 @@
 #include "ui/TFrmVelmora.h"
 
 #include "convert/PageGeometry.h"
+#include "pdf/TCompression.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
@@ -167,8 +168,7 @@ convert::ConversionSettings TFrmVelmora::ReadConversionSettings() const
     request.position = std::clamp(ComboBoxPos->ClampedIndex(), 0, 8);
     request.merge = ComboBoxMerge->count() > 0 ? ComboBoxMerge->currentText().toStdString()
                                                : std::string("None");
-    request.compression = std::clamp(ComboBoxCop->ClampedIndex(), convert::kCompressionNone,
-                                     convert::kCompressionLzw);
+    request.compression = pdf::CompressionOfIndex(ComboBoxCop->ClampedIndex());
     request.quality = SpinEditQuality->IntValue();
     request.pageNumbers = CheckBoxNum->isChecked();
     request.title = EditTitle->text().toStdString();

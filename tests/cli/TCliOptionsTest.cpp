@@ -62,7 +62,7 @@ const TParseCase kParseCases[] = {
      [](const TCliOptions& o)
      {
          EXPECT_EQ(o.position, 8);
-         EXPECT_EQ(o.compression, 2);
+         EXPECT_EQ(o.compression, pdf::TCompression::G4);
      }},
     {"Grid",
      {"--grid", "2x3", "-o", "o.pdf", "a.jpg"},

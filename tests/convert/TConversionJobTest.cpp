@@ -318,7 +318,7 @@ TEST(TConversionJob, TransparencyComesOutWhite)
     TTempDir dir;
     testsupport::WriteSolidPng(dir / "clear.png", 100, 100, kRed, /*alpha=*/0);
     ConversionSettings settings = CustomPage(100, 100, 0, "None", 4);
-    settings.compression = convert::kCompressionNone;
+    settings.compression = pdf::TCompression::None;
     TRecordingListener listener;
     const fs::path out = dir / "out.pdf";
     ASSERT_TRUE(ConvertToFile({{dir / "clear.png"}}, settings, out, listener).success);
@@ -336,7 +336,7 @@ TEST(TConversionJob, BlackAndWhiteStaysOneBitUnlessResampled)
     std::vector<TPictureItem> items = {{dir / "fax.tif"}, {dir / "fax.tif"}};
     // The first page keeps the size; the second is a smaller page that shrinks the picture.
     ConversionSettings settings = CustomPage(200, 100, 0, "None", 0);
-    settings.compression = convert::kCompressionG4;
+    settings.compression = pdf::TCompression::G4;
     TRecordingListener listener;
     const fs::path out = dir / "out.pdf";
     ASSERT_TRUE(ConvertToFile({items[0]}, settings, out, listener).success);
@@ -350,7 +350,7 @@ TEST(TConversionJob, BlackAndWhiteStaysOneBitUnlessResampled)
     EXPECT_TRUE(IsWhite(render.At(100, 50))); // white inside
 
     settings = CustomPage(100, 50, 0, "None", 0);
-    settings.compression = convert::kCompressionG4;
+    settings.compression = pdf::TCompression::G4;
     settings.quality = 50;
     ASSERT_TRUE(ConvertToFile({items[1]}, settings, out, listener).success);
     ASSERT_TRUE(QpdfCheck(out));

@@ -124,7 +124,7 @@ struct TLayoutCase
     const char* name;
     int paperChoice;
     const char* merge;
-    int compression;
+    pdf::TCompression compression;
     bool pageNumbers;
     int quality;
 };
@@ -212,14 +212,14 @@ TEST_P(TConversionJobThreads, WriteTheSameBytesWithAnyNumberOfJobs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TConversionJobThreads,
-                         testing::Values(TLayoutCase{"A4JpegOnePerPage", 4, "None", 4, false, 20},
-                                         TLayoutCase{"GridWithNumbers", 4, "2 x 2", 4, true, 60},
-                                         TLayoutCase{"CustomPageGridFax", 13, "2 x 3", 2, true,
-                                                     100},
-                                         TLayoutCase{"PictureSizedLzw", 12, "None", 5, true, 0},
-                                         TLayoutCase{"RunLengthAndRaw", 4, "1 x 2", 1, false, 20}),
-                         testsupport::TCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TConversionJobThreads,
+    testing::Values(TLayoutCase{"A4JpegOnePerPage", 4, "None", pdf::TCompression::Jpeg, false, 20},
+                    TLayoutCase{"GridWithNumbers", 4, "2 x 2", pdf::TCompression::Jpeg, true, 60},
+                    TLayoutCase{"CustomPageGridFax", 13, "2 x 3", pdf::TCompression::G4, true, 100},
+                    TLayoutCase{"PictureSizedLzw", 12, "None", pdf::TCompression::Lzw, true, 0},
+                    TLayoutCase{"RunLengthAndRaw", 4, "1 x 2", pdf::TCompression::Rle, false, 20}),
+    testsupport::TCaseName());
 
 TEST(TConversionJobThreads, TheFileIdentifierFollowsTheContentsOnlyWithSourceDateEpoch)
 {
@@ -328,7 +328,7 @@ TEST(TConversionJobThreads, AFailingSaveLeavesTheOldFileByteIdentical)
         old[i] = static_cast<std::uint8_t>(i * 31);
     testsupport::WriteFileBytes(out, old);
     ConversionSettings settings;
-    settings.compression = 0; // uncompressed: far beyond the limit below
+    settings.compression = pdf::TCompression::None; // far beyond the limit below
     const int status = testsupport::RunWithFileSizeLimit(
         64 * 1024,
         [&]

@@ -26,6 +26,7 @@ namespace
 using Bytes = std::vector<std::uint8_t>;
 using imaging::TIEBitmap;
 using imaging::TPixelFormat;
+using pdf::TCompression;
 using pdf::TIEPDFBuilder;
 
 // ---- pictures ----
@@ -204,7 +205,8 @@ TEST_P(AddImageDrawing, AppendsTheDrawingToTheCurrentPage)
     const TDrawCase& c = GetParam();
     TIEPDFBuilder builder;
     builder.AddPage(c.pageWidth, c.pageHeight);
-    builder.AddImage(c.width, c.height, c.x, c.y, Noise24(4, 3), c.angle, c.opacity, 0);
+    builder.AddImage(c.width, c.height, c.x, c.y, Noise24(4, 3), c.angle, c.opacity,
+                     TCompression::None);
     EXPECT_EQ(Content(builder, 0), c.content);
 }
 
@@ -245,7 +247,7 @@ TEST_P(AddImageSize, ResolvesAgainstTheBitmap)
     const TSizeCase& c = GetParam();
     TIEPDFBuilder builder;
     builder.AddPage(500, 500);
-    builder.AddImage(c.width, c.height, 0, 0, Noise24(40, 30), 0, 1, 0);
+    builder.AddImage(c.width, c.height, 0, 0, Noise24(40, 30), 0, 1, TCompression::None);
     EXPECT_NE(Content(builder, 0).find(c.scaleLine), std::string::npos) << Content(builder, 0);
 }
 
@@ -262,7 +264,7 @@ struct TDictCase
 {
     const char* name;
     bool oneBit;
-    std::uint8_t compression;
+    TCompression compression;
     const char* filter; // the entries between Length and ColorSpace; %K stands for K's value
     const char* k;
 };
@@ -273,18 +275,18 @@ void PrintTo(const TDictCase& c, std::ostream* os)
 }
 
 const TDictCase kDictCases[] = {
-    {"Bilevel0Uncompressed", true, 0, "", ""},
-    {"Bilevel1RunLength", true, 1, "/Filter [/RunLengthDecode ]\n", ""},
-    {"Bilevel2Group4", true, 2, "/Filter /CCITTFaxDecode\n", "-1"},
-    {"Bilevel3Group3", true, 3, "/Filter /CCITTFaxDecode\n", "1"},
-    {"Bilevel4IsGroup3", true, 4, "/Filter /CCITTFaxDecode\n", "1"},
-    {"Bilevel5Lzw", true, 5, "/Filter /LZWDecode\n", ""},
-    {"Colour0Uncompressed", false, 0, "", ""},
-    {"Colour1Uncompressed", false, 1, "", ""},
-    {"Colour2Uncompressed", false, 2, "", ""},
-    {"Colour3Uncompressed", false, 3, "", ""},
-    {"Colour4Jpeg", false, 4, "/Filter /DCTDecode\n", ""},
-    {"Colour5Lzw", false, 5, "/Filter /LZWDecode\n", ""},
+    {"Bilevel0Uncompressed", true, TCompression::None, "", ""},
+    {"Bilevel1RunLength", true, TCompression::Rle, "/Filter [/RunLengthDecode ]\n", ""},
+    {"Bilevel2Group4", true, TCompression::G4, "/Filter /CCITTFaxDecode\n", "-1"},
+    {"Bilevel3Group3", true, TCompression::G3, "/Filter /CCITTFaxDecode\n", "1"},
+    {"Bilevel4IsGroup3", true, TCompression::Jpeg, "/Filter /CCITTFaxDecode\n", "1"},
+    {"Bilevel5Lzw", true, TCompression::Lzw, "/Filter /LZWDecode\n", ""},
+    {"Colour0Uncompressed", false, TCompression::None, "", ""},
+    {"Colour1Uncompressed", false, TCompression::Rle, "", ""},
+    {"Colour2Uncompressed", false, TCompression::G4, "", ""},
+    {"Colour3Uncompressed", false, TCompression::G3, "", ""},
+    {"Colour4Jpeg", false, TCompression::Jpeg, "/Filter /DCTDecode\n", ""},
+    {"Colour5Lzw", false, TCompression::Lzw, "/Filter /LZWDecode\n", ""},
 };
 
 class AddImageDictionary : public testing::TestWithParam<TDictCase>
@@ -352,7 +354,7 @@ TEST(TAddImage, ColourWithAlphaWritesTheSoftMaskFirst)
 
     TIEPDFBuilder builder;
     builder.AddPage(100, 100);
-    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, 5);
+    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, TCompression::Lzw);
     ASSERT_EQ(builder.ImageStreamCount(), 2u);
     // Objects: catalog 1, resources 2, info 3, content 4, page 5, mask 6, image 7.
     EXPECT_EQ(builder.ImageStream(0).ObjectNumber(), 6);
@@ -380,7 +382,7 @@ TEST(TAddImage, JpegSoftMaskCarriesAWhiteMatte)
     bitmap.AddAlphaChannel();
     TIEPDFBuilder builder;
     builder.AddPage(100, 100);
-    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, 4);
+    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, TCompression::Jpeg);
     ASSERT_EQ(builder.ImageStreamCount(), 2u);
     EXPECT_EQ(WrittenStream(builder.ImageStream(0)).dict,
               "<< /Length 6\n/Type /XObject\n/Subtype /Image\n/ColorSpace /DeviceGray\n"
@@ -393,7 +395,7 @@ TEST(TAddImage, BilevelWithAlphaGetsNoSoftMask)
     bitmap.AddAlphaChannel();
     TIEPDFBuilder builder;
     builder.AddPage(100, 100);
-    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, 2);
+    builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, TCompression::G4);
     ASSERT_EQ(builder.ImageStreamCount(), 1u);
     EXPECT_EQ(WrittenStream(builder.ImageStream(0)).dict.find("SMask"), std::string::npos);
     EXPECT_EQ(Text(builder.XObjectResources()), "<< /lm0 6 0 R\n>>");
@@ -403,8 +405,8 @@ TEST(TAddImage, TwoPicturesShareThePageAndOneGraphicsState)
 {
     TIEPDFBuilder builder;
     builder.AddPage(100, 100);
-    builder.AddImage(10, 10, 0, 0, Noise24(2, 2), 0, 1, 0);
-    builder.AddImage(10, 10, 50, 50, Noise1(2, 2), 0, 1, 2);
+    builder.AddImage(10, 10, 0, 0, Noise24(2, 2), 0, 1, TCompression::None);
+    builder.AddImage(10, 10, 50, 50, Noise1(2, 2), 0, 1, TCompression::G4);
     const std::string content = Content(builder, 0);
     EXPECT_EQ(content.find("\nq\n"), 0u);
     EXPECT_NE(content.find("\n/lm0 Do\nQ\nq\n"), std::string::npos) << content;
@@ -420,10 +422,10 @@ TEST(TAddImage, NumbersInterleaveWithPages)
     TIEBitmap withAlpha = Noise24(2, 2);
     withAlpha.AddAlphaChannel();
     TIEPDFBuilder builder;
-    builder.AddPage(100, 100);                           // 4, 5
-    builder.AddImage(0, 0, 0, 0, withAlpha, 0, 1, 4);    // mask 6, image 7 -> lm1
-    builder.AddPage(100, 100);                           // 8, 9
-    builder.AddImage(0, 0, 0, 0, Noise1(3, 3), 0, 1, 1); // 10 -> lm2
+    builder.AddPage(100, 100);                                           // 4, 5
+    builder.AddImage(0, 0, 0, 0, withAlpha, 0, 1, TCompression::Jpeg);   // mask 6, image 7 -> lm1
+    builder.AddPage(100, 100);                                           // 8, 9
+    builder.AddImage(0, 0, 0, 0, Noise1(3, 3), 0, 1, TCompression::Rle); // 10 -> lm2
     EXPECT_EQ(Text(builder.XObjectResources()), "<< /lm1 7 0 R\n/lm2 10 0 R\n>>");
     EXPECT_EQ(Content(builder, 0).find("/lm2"), std::string::npos);
     EXPECT_NE(Content(builder, 1).find("\n/lm2 Do\n"), std::string::npos);
@@ -439,13 +441,16 @@ TEST(TAddImage, NumbersInterleaveWithPages)
 TEST(TAddImage, RefusesWhatIsOutsideItsContract)
 {
     TIEPDFBuilder noPage;
-    EXPECT_THROW(noPage.AddImage(0, 0, 0, 0, Noise24(2, 2), 0, 1, 0), std::logic_error);
+    EXPECT_THROW(noPage.AddImage(0, 0, 0, 0, Noise24(2, 2), 0, 1, TCompression::None),
+                 std::logic_error);
     EXPECT_EQ(noPage.ImageStreamCount(), 0u);
 
     TIEPDFBuilder builder;
     builder.AddPage(10, 10);
-    EXPECT_THROW(builder.AddImage(0, 0, 0, 0, Noise24(2, 2), 0, 1, 6), std::logic_error);
-    EXPECT_THROW(builder.AddImage(0, 0, 0, 0, TIEBitmap(), 0, 1, 0), std::logic_error);
+    EXPECT_THROW(builder.AddImage(0, 0, 0, 0, Noise24(2, 2), 0, 1, static_cast<TCompression>(6)),
+                 std::logic_error);
+    EXPECT_THROW(builder.AddImage(0, 0, 0, 0, TIEBitmap(), 0, 1, TCompression::None),
+                 std::logic_error);
     EXPECT_EQ(builder.ImageStreamCount(), 0u);
     EXPECT_EQ(Content(builder, 0), "");
 }
@@ -484,7 +489,8 @@ TEST(TAddImage, SpoolFailureLeavesTheImageUndrawn)
     builder.AddPage(10, 10);
     {
         const TScopedEnv tmp("TMPDIR", (dir / "missing").string());
-        EXPECT_THROW(builder.AddImage(0, 0, 0, 0, Noise1(8, 8), 0, 1, 2), platform::ETempFileError);
+        EXPECT_THROW(builder.AddImage(0, 0, 0, 0, Noise1(8, 8), 0, 1, TCompression::G4),
+                     platform::ETempFileError);
     }
     EXPECT_EQ(builder.ImageStreamCount(), 1u);
     EXPECT_EQ(builder.ObjectCount(), 6);
@@ -562,12 +568,12 @@ std::vector<testsupport::TRgbImage> RenderAllPages(const std::filesystem::path& 
 struct TMatrixCase
 {
     bool oneBit;
-    std::uint8_t compression;
+    TCompression compression;
 };
 
 void PrintTo(const TMatrixCase& c, std::ostream* os)
 {
-    *os << (c.oneBit ? "Bilevel" : "Colour") << int{c.compression};
+    *os << (c.oneBit ? "Bilevel" : "Colour") << pdf::IndexOfCompression(c.compression);
 }
 
 class AddImageRoundTrip : public testing::TestWithParam<TMatrixCase>
@@ -592,9 +598,11 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
     }
     ASSERT_EQ(builder.ImageStreamCount(), pictures.size());
 
-    const bool jpeg = !c.oneBit && c.compression == 4;
-    const bool lzw = c.compression == 5;
-    const bool fax = c.oneBit && (c.compression >= 2 && c.compression <= 4);
+    const bool jpeg = !c.oneBit && c.compression == TCompression::Jpeg;
+    const bool lzw = c.compression == TCompression::Lzw;
+    const bool fax =
+        c.oneBit && (c.compression == TCompression::G4 || c.compression == TCompression::G3 ||
+                     c.compression == TCompression::Jpeg);
     testsupport::TTempDir dir;
     std::vector<Bytes> encoded;
     for (std::size_t i = 0; i < pictures.size(); ++i)
@@ -663,8 +671,8 @@ TEST_P(AddImageRoundTrip, PopplerAndASecondDecoderSeeThePicture)
             // libtiff reads the fax bits the encoder was given: the bitmap's own rows.
             const Bytes rows = testsupport::DecodeWithLibtiff(
                 dir.Path(),
-                c.compression == 2 ? testsupport::TTiffCoding::Group4
-                                   : testsupport::TTiffCoding::Group3TwoD,
+                c.compression == TCompression::G4 ? testsupport::TTiffCoding::Group4
+                                                  : testsupport::TTiffCoding::Group3TwoD,
                 encoded[i], bitmap.Width(), bitmap.Height());
             ASSERT_EQ(rows.size(), bitmap.RowBytes() * bitmap.Height());
             const int spare = static_cast<int>(bitmap.RowBytes() * 8) - bitmap.Width();
@@ -713,9 +721,10 @@ TEST(TAddImage, SoftMaskShowsThePageThrough)
         for (int x = 0; x < 48; ++x)
             bitmap.AlphaScanLine(y)[x] =
                 static_cast<std::uint8_t>(y < 12 ? 0 : (x < 24 ? 255 : 100));
-    for (const std::uint8_t compression : {0, 4, 5})
+    for (const TCompression compression :
+         {TCompression::None, TCompression::Jpeg, TCompression::Lzw})
     {
-        SCOPED_TRACE(int{compression});
+        SCOPED_TRACE(pdf::IndexOfCompression(compression));
         TIEPDFBuilder builder;
         builder.AddPage(48, 36);
         builder.AddImage(0, 0, 0, 0, bitmap, 0, 1, compression);
@@ -728,7 +737,7 @@ TEST(TAddImage, SoftMaskShowsThePageThrough)
         // Lossless data must match within rounding; JPEG data on average (its blocks ring at
         // the edge between the white and the coloured rows), while where the mask is 0 the
         // page must show through whatever the JPEG holds there.
-        const bool jpeg = compression == 4;
+        const bool jpeg = compression == TCompression::Jpeg;
         long long totalError = 0;
         int wrong = 0;
         for (int y = 0; y < 36; ++y)
@@ -755,8 +764,8 @@ std::vector<TMatrixCase> MatrixCases()
 {
     std::vector<TMatrixCase> cases;
     for (const bool oneBit : {true, false})
-        for (std::uint8_t compression = 0; compression <= 5; ++compression)
-            cases.push_back({oneBit, compression});
+        for (int index = 0; index < pdf::kCompressionCount; ++index)
+            cases.push_back({oneBit, pdf::CompressionOfIndex(index)});
     return cases;
 }
 
@@ -764,7 +773,8 @@ INSTANTIATE_TEST_SUITE_P(TAddImage, AddImageRoundTrip, testing::ValuesIn(MatrixC
                          [](const auto& testInfo)
                          {
                              return std::string(testInfo.param.oneBit ? "Bilevel" : "Colour") +
-                                    std::to_string(testInfo.param.compression);
+                                    std::to_string(
+                                        pdf::IndexOfCompression(testInfo.param.compression));
                          });
 
 } // namespace

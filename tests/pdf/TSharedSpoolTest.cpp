@@ -93,13 +93,13 @@ TEST(TSharedSpool, ManyImagesShareOneOpenFileAndKeepTheirBytes)
     {
         TPixelFormat format;
         bool alpha;
-        std::uint8_t compression;
+        pdf::TCompression compression;
     };
     const TPicture kinds[] = {
-        {TPixelFormat::Rgb24, false, 4}, // JPEG
-        {TPixelFormat::Rgb24, true, 5},  // LZW with a soft mask
-        {TPixelFormat::Bit1, false, 2},  // Group 4 fax
-        {TPixelFormat::Rgb24, false, 0}, // uncompressed
+        {TPixelFormat::Rgb24, false, pdf::TCompression::Jpeg},
+        {TPixelFormat::Rgb24, true, pdf::TCompression::Lzw}, // with a soft mask
+        {TPixelFormat::Bit1, false, pdf::TCompression::G4},
+        {TPixelFormat::Rgb24, false, pdf::TCompression::None},
     };
     TIEPDFBuilder builder;
     builder.AddPage(595, 842);

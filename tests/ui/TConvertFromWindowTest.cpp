@@ -600,7 +600,7 @@ TEST(TConversionRunner, WritesWhatTheCommandLineWrites)
     settings.margin = 0.5;
     settings.position = 0;
     settings.pageNumbers = true;
-    settings.compression = convert::kCompressionLzw;
+    settings.compression = pdf::TCompression::Lzw;
     settings.quality = 40;
     settings.title = "Holiday";
     ui::TConversionRunner runner;

@@ -258,14 +258,14 @@ TEST_F(TSettingsColumnTest, ListChoicesReachTheEngineWithinTheirLists)
     const convert::ConversionSettings read = window->ReadConversionSettings();
     EXPECT_EQ(read.position, 7);
     EXPECT_EQ(read.merge, "2 x 2");
-    EXPECT_EQ(read.compression, 2);
+    EXPECT_EQ(read.compression, pdf::TCompression::G4);
     EXPECT_TRUE(read.pageNumbers);
     EXPECT_EQ(read.title, "标题");
     EXPECT_EQ(read.pageWidth, 595);
 
     window->ComboBoxCop->setCurrentIndex(-1);
     window->ComboBoxPos->setCurrentIndex(-1);
-    EXPECT_EQ(window->ReadConversionSettings().compression, 0);
+    EXPECT_EQ(window->ReadConversionSettings().compression, pdf::TCompression::None);
     EXPECT_EQ(window->ReadConversionSettings().position, 0);
 }
 
