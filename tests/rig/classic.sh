@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The earlier build from outside: its 812 x 516 main window centred at (394, 242) on the
 # 1600 x 1000 screen, a click on " Language" opening the flag menu at the flag's bottom-left,
-# English chosen there, the layout preview 434 x 412 where the placement rule puts it (450
-# pixels left of the screen's right edge for the centred window), and no updater started,
-# neither at start nor at close, although one lies in the program folder. With VELMORA_SHOTS
+# English chosen there, a pasted picture's preview 634 x 452 opened by a double click, the
+# layout preview 434 x 412 where the placement rule puts it (450 pixels left of the screen's
+# right edge for the centred window), and no updater started, neither at start nor at close,
+# although one lies in the program folder. With VELMORA_SHOTS
 # set to a folder, screenshots of both languages are left there.
 #   classic.sh VELMORA_CLASSIC_EXECUTABLE      (inside scripts/xrig, with a window manager)
 set -euo pipefail
@@ -101,4 +102,4 @@ sleep 1
 grep -q 'Default=English' "$folder/Options.ini" || fail "the language choice was not saved"
 grep -q '^Pos=1' "$folder/Options.ini" || fail "the other build's update position was dropped"
 echo "classic: 812 x 516 at (394, 242), language menu at the flag, English chosen," \
-    "layout preview 434 x 412 at (1150, 242), no updater started"
+    "picture preview 634 x 452, layout preview 434 x 412 at (1150, 242), no updater started"
