@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <ostream>
 #include <regex>
@@ -148,11 +149,17 @@ bool IsWhite(const std::uint8_t* pixel)
 
 // ---- placement on the page ----
 
+struct TPoint
+{
+    int x, y;
+};
+
 struct TPlacementCase
 {
     const char* name;
     int position;
     std::vector<TBox> boxes;
+    TPoint blank; // a point of the page that the placed block leaves empty
 };
 void PrintTo(const TPlacementCase& c, std::ostream* os)
 {
@@ -187,19 +194,26 @@ TEST_P(ThreePicturesTest, PlacedInTheWrittenDocument)
     const TRgb colours[] = {kRed, kGreen, kBlue};
     for (std::size_t i = 0; i < 3; ++i)
         ExpectImageAt(pages[0].images[i], GetParam().boxes[i], render, colours[i]);
-    // The first picture was shrunk to its cell; the others keep every pixel.
-    EXPECT_EQ(pages[0].images[0].pixelWidth,
-              convert::ResolutionTarget(600, 300, 300, 150, 20).width);
+    // The first picture was shrunk to its cell; at the default resolution 20 it keeps a fifth
+    // of its surplus pixels: 300 + (600 - 300) x 20 / 100 = 360 by 150 + (300 - 150) x 20 / 100
+    // = 180. The others fit their cells and keep every pixel.
+    EXPECT_EQ(pages[0].images[0].pixelWidth, 360);
+    EXPECT_EQ(pages[0].images[0].pixelHeight, 180);
     EXPECT_EQ(pages[0].images[1].pixelWidth, 200);
     EXPECT_EQ(pages[0].images[2].pixelHeight, 400);
     // Nothing is drawn where the closed-up grid leaves the page empty.
-    EXPECT_TRUE(IsWhite(render.At(599, 799)) || GetParam().position == 8);
+    const TPoint blank = GetParam().blank;
+    EXPECT_TRUE(IsWhite(render.At(blank.x, blank.y))) << blank.x << "," << blank.y;
 }
 
+// The block of pictures is 500 x 600 on the 600 x 800 page; each case checks a point outside it.
 const TPlacementCase kPlacementCases[] = {
-    {"TopLeft", 0, {{0, 25, 300, 150}, {300, 0, 200, 200}, {100, 200, 100, 400}}},
-    {"Centre", 4, {{50, 125, 300, 150}, {350, 100, 200, 200}, {150, 300, 100, 400}}},
-    {"BottomRight", 8, {{100, 225, 300, 150}, {400, 200, 200, 200}, {200, 400, 100, 400}}},
+    {"TopLeft", 0, {{0, 25, 300, 150}, {300, 0, 200, 200}, {100, 200, 100, 400}}, {599, 799}},
+    {"Centre", 4, {{50, 125, 300, 150}, {350, 100, 200, 200}, {150, 300, 100, 400}}, {25, 50}},
+    {"BottomRight",
+     8,
+     {{100, 225, 300, 150}, {400, 200, 200, 200}, {200, 400, 100, 400}},
+     {50, 100}},
 };
 
 INSTANTIATE_TEST_SUITE_P(TConversionJob, ThreePicturesTest, testing::ValuesIn(kPlacementCases),
@@ -523,10 +537,199 @@ TEST(TConversionJob, PictureSizePagesFollowEachPicture)
     EXPECT_EQ(pages[1].width, 120);
     EXPECT_EQ(pages[1].height, 90);
     ASSERT_EQ(pages[1].images.size(), 1u);
-    EXPECT_EQ(pages[1].images[0].pixelWidth, convert::ResolutionTarget(120, 90, 45, 34, 20).width);
+    // 120 x 90 in its cell of 64 x 34 (the page less 28 points each side) is placed 45 x 34
+    // and, at resolution 20, keeps 45 + (120 - 45) x 20 / 100 = 60 by
+    // 34 + (90 - 34) x 20 / 100 = 45.2, so 45 pixels.
+    EXPECT_EQ(pages[1].images[0].pixelWidth, 60);
+    EXPECT_EQ(pages[1].images[0].pixelHeight, 45);
     // 40 x 40 with 1 cm margins leaves no room: the page stays empty.
     EXPECT_EQ(pages[2].width, 40);
     EXPECT_TRUE(pages[2].images.empty());
+}
+
+// ---- pictures whose header the job does not read: the whole frame is read ahead ----
+
+void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A GIF of one colour. The LZW data restarts its table after every two pixels, so that every
+// code stays 3 bits wide: a valid stream that needs no real compressor.
+void WriteSolidGif(const fs::path& path, int width, int height, TRgb colour)
+{
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLe(out, static_cast<std::uint32_t>(width), 2);
+    PutLe(out, static_cast<std::uint32_t>(height), 2);
+    out.insert(out.end(), {0x81, 0, 0}); // a global table of 4 colours
+    out.insert(out.end(), {static_cast<std::uint8_t>(colour.r), static_cast<std::uint8_t>(colour.g),
+                           static_cast<std::uint8_t>(colour.b)});
+    out.resize(out.size() + 9, 0); // the three unused colours
+    out.push_back(0x2C);           // the image, at 0,0, the whole screen
+    PutLe(out, 0, 4);
+    PutLe(out, static_cast<std::uint32_t>(width), 2);
+    PutLe(out, static_cast<std::uint32_t>(height), 2);
+    out.push_back(0);
+    out.push_back(2); // LZW minimum code size: codes 0-3 colours, 4 clear, 5 end
+    std::vector<std::uint8_t> data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto code = [&](std::uint32_t value)
+    {
+        bits |= value << count;
+        count += 3;
+        for (; count >= 8; count -= 8, bits >>= 8)
+            data.push_back(static_cast<std::uint8_t>(bits));
+    };
+    for (int pixel = 0; pixel < width * height; ++pixel)
+    {
+        if (pixel % 2 == 0)
+            code(4);
+        code(0);
+    }
+    code(5);
+    if (count > 0)
+        data.push_back(static_cast<std::uint8_t>(bits));
+    for (std::size_t at = 0; at < data.size(); at += 255)
+    {
+        const std::size_t length = std::min<std::size_t>(255, data.size() - at);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    testsupport::WriteFileBytes(path, out);
+}
+
+// A 24-bit BMP of one colour (rows bottom-up, blue, green, red, padded to 4 bytes).
+void WriteSolidBmp(const fs::path& path, int width, int height, TRgb colour)
+{
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> out = {'B', 'M'};
+    PutLe(out, 54 + pixelBytes, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 54, 4);
+    PutLe(out, 40, 4);
+    PutLe(out, static_cast<std::uint32_t>(width), 4);
+    PutLe(out, static_cast<std::uint32_t>(height), 4);
+    PutLe(out, 1, 2);  // planes
+    PutLe(out, 24, 2); // bits per pixel
+    PutLe(out, 0, 4);  // no compression
+    PutLe(out, pixelBytes, 4);
+    PutLe(out, 2835, 4);
+    PutLe(out, 2835, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 0, 4);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            out.insert(out.end(),
+                       {static_cast<std::uint8_t>(colour.b), static_cast<std::uint8_t>(colour.g),
+                        static_cast<std::uint8_t>(colour.r)});
+        out.resize(out.size() + (rowBytes - static_cast<std::uint32_t>(width) * 3), 0);
+    }
+    testsupport::WriteFileBytes(path, out);
+}
+
+// One page of the picture-size choice from a picture the job must read whole to know its size.
+struct TReadAheadCase
+{
+    const char* file;
+    void (*write)(const fs::path& path);
+    int rotation;
+    int pageWidth, pageHeight;
+    bool placed; // false: an empty page
+    TRgb colour;
+};
+
+// A GIF that ends after its signature and one byte.
+const std::vector<std::uint8_t> kGifStart = {'G', 'I', 'F', '8', '9', 'a', 1};
+
+// In list order: the unreadable picture sits between the others, so that a frame read ahead
+// for one page could not serve another unnoticed.
+const TReadAheadCase kReadAheadCases[] = {
+    {"wide.gif", [](const fs::path& p) { WriteSolidGif(p, 120, 90, kRed); }, 0, 120, 90, true,
+     kRed},
+    // Neither its header nor a read tells a size: the page takes the size fields' 300 x 400.
+    {"broken.gif",
+     [](const fs::path& p) { testsupport::WriteFileBytes(p, kGifStart); },
+     0,
+     300,
+     400,
+     false,
+     {}},
+    {"turned.bmp", [](const fs::path& p) { WriteSolidBmp(p, 90, 60, kBlue); }, 90, 60, 90, true,
+     kBlue},
+};
+
+// The library's reader, counting the reads of each file.
+class TReadsPerFile : public convert::IFrameSource
+{
+public:
+    std::optional<imaging::TReadResult> ProbeSize(const fs::path& path, int frame) const override
+    {
+        return convert::DefaultFrameSource().ProbeSize(path, frame);
+    }
+    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        ++reads[path.filename().string()];
+        return convert::DefaultFrameSource().ReadFrame(path, request, bitmap);
+    }
+    mutable std::map<std::string, int> reads;
+};
+
+TEST(TConversionJob, PictureSizePagesOfPicturesReadWhole)
+{
+    TTempDir dir;
+    std::vector<TPictureItem> items;
+    for (const TReadAheadCase& c : kReadAheadCases)
+    {
+        c.write(dir / c.file);
+        items.push_back({dir / c.file, 0, c.rotation});
+    }
+    ConversionSettings settings;
+    settings.paperChoice = convert::kPictureSizeChoice;
+    settings.pageWidth = 300; // what the size fields show
+    settings.pageHeight = 400;
+    settings.margin = 0;
+    TRecordingListener listener;
+    const TReadsPerFile source;
+    const fs::path out = dir / "out.pdf";
+    const convert::TConversionOutcome outcome =
+        convert::RunConversion(items, settings, {out, {}}, listener, source);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_EQ(outcome.unreadablePictures, 1);
+    ASSERT_EQ(listener.unreadable.size(), 1u);
+    EXPECT_EQ(listener.unreadable[0], items[1].path);
+    ASSERT_TRUE(QpdfCheck(out));
+    const std::vector<TPdfPageView> pages = InspectPdf(out);
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const TReadAheadCase& c = kReadAheadCases[i];
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(pages[i].width, c.pageWidth);
+        EXPECT_EQ(pages[i].height, c.pageHeight);
+        if (!c.placed)
+        {
+            EXPECT_TRUE(pages[i].images.empty());
+            continue;
+        }
+        // Without margin the picture fills its page at one pixel a point, turned as asked.
+        ASSERT_EQ(pages[i].images.size(), 1u);
+        EXPECT_EQ(pages[i].images[0].pixelWidth, c.pageWidth);
+        EXPECT_EQ(pages[i].images[0].pixelHeight, c.pageHeight);
+        ExpectImageAt(pages[i].images[0],
+                      {0, 0, static_cast<double>(c.pageWidth), static_cast<double>(c.pageHeight)},
+                      RenderPdfPage(out, static_cast<int>(i) + 1, 72), c.colour);
+    }
+    // A readable picture is decoded once: the frame read for the page size is the one placed.
+    EXPECT_EQ(source.reads["wide.gif"], 1);
+    EXPECT_EQ(source.reads["turned.bmp"], 1);
 }
 
 TEST(TConversionJob, DocumentInformation)
