@@ -24,7 +24,7 @@ struct ConversionSettings
     int pageHeight = 842;       // points
     int scale = 100;            // percent; only for the size shown for the picture-size choice
     double margin = 1.0;        // centimetres
-    int position = 4;           // 0..8: column = p mod 3, row = p div 3
+    int position = 4;           // 0..8: column = p % 3, row = p / 3
     std::string merge = "None"; // "R x C" or "None"; read by ParseMergeText
     pdf::TCompression compression = pdf::TCompression::Jpeg; // handed to AddImage unchanged
     int quality = 20;                                        // the resolution factor in percent

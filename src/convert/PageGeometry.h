@@ -48,7 +48,7 @@ int RoundHalfEven(double value);
 // outside the paper table.
 TPageSize PaperPageSize(int row, bool landscape);
 
-// The margin in points: Round(cm x 1/2.54 x 72).
+// The margin in points, rounded with halves to even: cm / 2.54 x 72.
 int MarginInPoints(double marginCm);
 // The doubled margin: the doubled exact value rounded once. Can differ from
 // 2 x MarginInPoints by one.

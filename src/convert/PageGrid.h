@@ -74,7 +74,7 @@ void StartPageGrid(PageGrid& grid, int pageWidth, int pageHeight, int marginPoin
 double FitInside(int boxWidth, int boxHeight, int& width, int& height);
 
 // Closes the rows and columns up around the pictures and moves the block to position p
-// (0..8: column p mod 3, row p div 3) within the grid area.
+// (0..8: column = p % 3, row = p / 3) within the grid area.
 void PackAndAnchor(PageGrid& grid, int position);
 
 // The same closing up and anchoring on cell geometry alone, for any grid of rows x columns

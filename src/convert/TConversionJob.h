@@ -63,7 +63,8 @@ class IConversionListener
 public:
     virtual ~IConversionListener() = default;
     // The job starts: pictureCount pictures; statusKey names the status text ("MS_Processing").
-    // The controls that could start another job or change the settings are disabled here.
+    // From here until ConversionFinished the caller leaves the settings and the pictures it
+    // passed as they are and starts no other job.
     virtual void ConversionStarted(int pictureCount, std::string_view statusKey) = 0;
     // Picture index (0-based) of pictureCount is taken up; index + 1 parts are complete.
     virtual void PictureStarted(int index, int pictureCount) = 0;
@@ -71,7 +72,8 @@ public:
     virtual void PictureUnreadable(const TPictureItem& item, const std::string& reason) = 0;
     // A document has been saved under its final name.
     virtual void FileSaved(const std::filesystem::path& file) = 0;
-    // The clean-up has run (the controls are to be restored); the outcome says what to show.
+    // The job is over and its clean-up has run: the caller may change the settings and start
+    // another job again. The outcome says what to report.
     virtual void ConversionFinished(const TConversionOutcome& outcome) = 0;
 };
 
@@ -102,7 +104,8 @@ std::string CreatorText();
 // Adds the page number (the builder's page count) at the foot of the current page in
 // Times-Roman, the font size following the page height.
 void DrawPageNumber(pdf::TIEPDFBuilder& builder, int pageWidth, int pageHeight);
-// Round(18 x pageHeight / 842), kept within 8 to 18.
+// 18 points on a page 842 high and in proportion on others (pageHeight x 18 / 842, rounded
+// with halves to even), kept within 8 to 18.
 int PageNumberFontSize(int pageHeight);
 
 // Turns the pictures into PDF: every page into outputFile, or one document per page into

@@ -10,8 +10,8 @@ namespace settings
 
 class TIniFile;
 
-// Everything the settings file keeps between runs, as the controls show it. List choices are
-// indices into their lists, never texts, because the texts change with the language.
+// Everything the settings file keeps between runs. List choices are indices into their lists,
+// never texts, because the texts change with the language.
 struct TStoredSettings
 {
     std::string language = "English"; // LANGUAGE/Default
@@ -33,7 +33,7 @@ struct TStoredSettings
     bool operator==(const TStoredSettings&) const = default;
 };
 
-// Ranges of the controls that show the values.
+// The ranges the values may take.
 inline constexpr int kMaxCompression = 5;
 inline constexpr int kMaxPaperSize = 13;
 inline constexpr int kMaxPosition = 8;
@@ -43,13 +43,13 @@ inline constexpr int kMaxScale = 100;
 inline constexpr double kMaxMargin = 10.0;
 inline constexpr int kMaxJpegQuality = 100;
 
-// The values as the controls take them: scale, margin (one decimal) and quality clamped to
-// their spin ranges; a list index outside its list gives that key's default. The custom size
-// is left as it is (the size fields clamp it when they show it).
+// The values brought into their ranges: scale, margin (one decimal) and quality clamped; a
+// list index outside its list gives that key's default. The custom size is left as it is (it
+// is clamped only where it is shown).
 TStoredSettings FitToControls(TStoredSettings settings);
 
 // Reads the keys of the build from a document: missing or unreadable values give the defaults;
-// the result is fitted to the controls; an empty output folder becomes the picture folder.
+// the result is brought into range; an empty output folder becomes the picture folder.
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
 // Writes the keys of the build in their fixed order: "LANGUAGE"/"Default", then "OPTION" with
 // CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin, JPEGQuality,

@@ -34,7 +34,7 @@ public:
     static bool Start(const std::string& programFolder, std::uint64_t windowHandle,
                       std::string_view language, TEdition edition);
 
-    // The guide page for the help button: the plain Chinese address for "Chinese", else the
+    // The address of the guide page: the plain Chinese address for "Chinese", else the
     // English address, kept shifted and decoded here.
     static std::string HelpPage(std::string_view language, TEdition edition);
 };
