@@ -86,7 +86,7 @@ private:
     fs::path m_failAt;
 };
 
-// The library's reader, counting the reads.
+// The library's reader, counting the reads, in all and of each file (by file name).
 class TCountingSource : public convert::IFrameSource
 {
 public:
@@ -98,9 +98,11 @@ public:
                                    imaging::TIEBitmap& bitmap) const override
     {
         ++reads;
+        ++readsOf[path.filename().string()];
         return convert::DefaultFrameSource().ReadFrame(path, request, bitmap);
     }
     mutable int reads = 0;
+    mutable std::map<std::string, int> readsOf;
 };
 
 ConversionSettings CustomPage(int width, int height, double margin, const char* merge, int position)
@@ -665,23 +667,6 @@ const TReadAheadCase kReadAheadCases[] = {
      kBlue},
 };
 
-// The library's reader, counting the reads of each file.
-class TReadsPerFile : public convert::IFrameSource
-{
-public:
-    std::optional<imaging::TReadResult> ProbeSize(const fs::path& path, int frame) const override
-    {
-        return convert::DefaultFrameSource().ProbeSize(path, frame);
-    }
-    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
-                                   imaging::TIEBitmap& bitmap) const override
-    {
-        ++reads[path.filename().string()];
-        return convert::DefaultFrameSource().ReadFrame(path, request, bitmap);
-    }
-    mutable std::map<std::string, int> reads;
-};
-
 TEST(TConversionJob, PictureSizePagesOfPicturesReadWhole)
 {
     TTempDir dir;
@@ -697,7 +682,7 @@ TEST(TConversionJob, PictureSizePagesOfPicturesReadWhole)
     settings.pageHeight = 400;
     settings.margin = 0;
     TRecordingListener listener;
-    const TReadsPerFile source;
+    const TCountingSource source;
     const fs::path out = dir / "out.pdf";
     const convert::TConversionOutcome outcome =
         convert::RunConversion(items, settings, {out, {}}, listener, source);
@@ -728,8 +713,8 @@ TEST(TConversionJob, PictureSizePagesOfPicturesReadWhole)
                       RenderPdfPage(out, static_cast<int>(i) + 1, 72), c.colour);
     }
     // A readable picture is decoded once: the frame read for the page size is the one placed.
-    EXPECT_EQ(source.reads["wide.gif"], 1);
-    EXPECT_EQ(source.reads["turned.bmp"], 1);
+    EXPECT_EQ(source.readsOf["wide.gif"], 1);
+    EXPECT_EQ(source.readsOf["turned.bmp"], 1);
 }
 
 TEST(TConversionJob, DocumentInformation)
