@@ -204,6 +204,9 @@ TEST_F(TClassicWindow, LanguageMenuFromTheLabelSwitchesTextsAndPointFonts)
     EXPECT_EQ(window.LabelWait->font().pixelSize(), 11);
     EXPECT_TRUE(window.LabelLanguage->font().bold());
 
+    // The compression choice survives a change of language, as in the current build.
+    window.ComboBoxCop->setCurrentIndex(3);
+
     // A click on " Language" opens the flag menu at the flag's bottom-left.
     Mouse(window.LabelLanguage, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
     Mouse(window.LabelLanguage, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
@@ -223,6 +226,7 @@ TEST_F(TClassicWindow, LanguageMenuFromTheLabelSwitchesTextsAndPointFonts)
     EXPECT_EQ(window.LabelInfo->font().pixelSize(), 11);
     EXPECT_TRUE(window.LabelLanguage->font().bold());
     EXPECT_EQ(window.LabelTitle->y(), 382);
+    EXPECT_EQ(window.ComboBoxCop->currentIndex(), 3);
 
     // The choice is kept for the next start.
     CloseWindow();
