@@ -2,6 +2,7 @@
 
 #include "ui/TFrmPreviewPDF.h"
 #include "ui/TFrmVelmora.h"
+#include "ui/TLanguageApplier.h"
 #include "ui/TPreviewPageView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TBitmapButton.h"
@@ -642,6 +643,21 @@ TEST_F(LayoutPreviewFromMainWindow, PictureSizeChoiceWithoutRoom)
     ASSERT_EQ(page.size(), QSize(85, 85));
     EXPECT_FALSE(HasColour(page, kRed));
     EXPECT_TRUE(HasDarkPixel(page, QRect(42, 67, 8, 10)));
+}
+
+// Every line of the window's section in each shipped language reaches one of its controls.
+TEST(LayoutPreviewLanguages, ShippedLanguagesReachTheWindow)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(VELMORA_SOURCE_DIR) / "resources/Languages";
+    for (const char* language : {"English", "Chinese", "French", "German"})
+    {
+        TFrmPreviewPDF preview;
+        const std::filesystem::path file = folder / (std::string(language) + ".isl");
+        EXPECT_EQ(ui::UnreachedLanguageKeys(&preview, "FrmPreviewPDF", file),
+                  std::vector<std::string>{})
+            << language;
+    }
 }
 
 TEST_F(LayoutPreviewFromMainWindow, ClosesWithTheMainWindow)
