@@ -4,10 +4,14 @@
 // a sanitizer build under a private X session; it is not one of the tests.
 //
 //   velmora_soak [--cycles N] [--pictures M] [--rss-slack PERCENT] [--skip STEP,...]
+//               [--keep-pixmap-cache]
 //
 // One line per round: round, resident memory (MiB), live heap (MiB), visible windows (without
-// the shadows), all top-level widgets, seconds. Exits 1 when a round goes wrong or a limit is
-// broken, 0 otherwise.
+// the shadows), shadows, all top-level widgets, objects owned by the main window, seconds.
+// Limits, against the level after the first round (which warms the caches): the live heap and,
+// outside a sanitizer build, the resident memory at most 10 % above it; one visible window;
+// no more top-level widgets or window-owned objects. Exits 1 when a round goes wrong or a
+// limit is broken, 0 otherwise.
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "ui/TFileUris.h"
@@ -28,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -62,6 +67,15 @@ namespace
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+#ifdef VELMORA_SOAK_ASAN
+// The sanitizer's allocator keeps what it once mapped, spreads blocks over fresh addresses and
+// maps shadow memory for them: its resident memory climbs for dozens of rounds while the live
+// heap stays flat. There the live heap is the limit and the resident memory is only shown.
+constexpr bool kGateResidentMemory = false;
+#else
+constexpr bool kGateResidentMemory = true;
+#endif
 
 constexpr int kWaitMs = 120000; // one step under the sanitizer: generous, it is not a timing
 
@@ -296,7 +310,14 @@ public:
         fs::remove_all(m_out);
         fs::create_directories(m_out);
         Pump(10);
+        // Qt's pixmap cache keeps the style's drawings (every new message box brings a new
+        // palette, so new entries) up to its limit of 10 MiB: bounded, but on its way there it
+        // looks like a leak. Emptied before each measurement so that what stays is ours.
+        if (m_clearPixmapCache)
+            QPixmapCache::clear();
     }
+
+    void KeepPixmapCache() { m_clearPixmapCache = false; }
 
     // Objects the main window owns (controls, workers, timers...): a number that grows from
     // round to round means something is made each time and only freed with the window.
@@ -452,6 +473,7 @@ private:
     fs::path m_out;
     std::unique_ptr<ui::TFrmVelmora> m_window;
     std::string m_skip;
+    bool m_clearPixmapCache = true;
 };
 
 int Number(const char* text, const char* option)
@@ -475,9 +497,15 @@ int main(int argc, char** argv)
     int pictureCount = 100;
     int rssSlackPercent = 10;
     std::string skip;
+    bool keepPixmapCache = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (option == "--keep-pixmap-cache")
+        {
+            keepPixmapCache = true;
+            continue;
+        }
         if (i + 1 >= argc)
         {
             std::fprintf(stderr, "velmora_soak: unknown or incomplete option %s\n", argv[i]);
@@ -520,6 +548,8 @@ int main(int argc, char** argv)
 
         TSoak soak(program.Path(), files, items, out.Path());
         soak.Skip(skip);
+        if (keepPixmapCache)
+            soak.KeepPixmapCache();
         const TWindowCount start = CountWindows();
         const double startRss = ResidentBytes();
         std::printf("soak: %d rounds of %d pictures (%d list items), platform %s\n", cycles,
@@ -531,6 +561,9 @@ int main(int argc, char** argv)
         std::printf("%6s %9s %9s %8s %8s %9s %8s %8s\n", "round", "rss-MiB", "heap-MiB", "windows",
                     "shadows", "toplevel", "objects", "seconds");
         std::fflush(stdout);
+        if (!kGateResidentMemory)
+            std::printf("soak: sanitizer build: the live heap is the limit, the resident memory "
+                        "is shown only\n");
         if (start.visible != 1)
             Fault("the main window is not the only window at the start");
 
@@ -583,7 +616,7 @@ int main(int argc, char** argv)
                 Fault("round " + std::to_string(cycle) + " left " +
                       std::to_string(objects - firstObjects) +
                       " more objects in the main window than the first");
-            if (cycle > 1 && rss > firstRss * slack)
+            if (kGateResidentMemory && cycle > 1 && rss > firstRss * slack)
                 Fault("round " + std::to_string(cycle) + ": resident memory " +
                       std::to_string(MiB(rss)) + " MiB is above the first round's " +
                       std::to_string(MiB(firstRss)) + " MiB + " + std::to_string(rssSlackPercent) +
