@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The picture list driven by real X input: three pictures pasted with Ctrl+V, selected with
-# plain, Shift and Ctrl clicks, the third dragged before the first, then converted to one PDF
-# through the convert menu, the save dialog and the finish dialog. The PDF's pages follow the
-# new order. Screenshots of the list and of the finish dialog are kept in <build>/rig-shots.
+# The picture list driven by real X input: three pictures pasted with Ctrl+V (added in path
+# order), selected with plain, Shift and Ctrl clicks, the third dragged before the first, then
+# converted to one PDF through the convert menu, the save dialog and the finish dialog. The
+# PDF's pages follow the new order. Screenshots of the list and of the finish dialog are kept
+# in <build>/rig-shots.
 #   paste-and-order.sh VELMORA_EXECUTABLE      (inside scripts/xrig)
 set -euo pipefail
 source "$(dirname "$0")/rig-lib.sh"
@@ -19,7 +20,8 @@ make_picture "$pictures/a-red.png" 300 200 ff0000
 make_picture "$pictures/b-green.png" 240 200 00ff00
 make_picture "$pictures/c-blue.jpg" 200 240 0000ff
 
-paste_files "$pictures/a-red.png" "$pictures/b-green.png" "$pictures/c-blue.jpg"
+# The clipboard's order is not the list's: a batch is added in path order.
+paste_files "$pictures/c-blue.jpg" "$pictures/a-red.png" "$pictures/b-green.png"
 wait_for 100 thumbnails_are "red green blue" ||
     fail "after Ctrl+V the list shows '$(thumbnail_colours 3)', expected red green blue"
 selection_is 000 || fail "a pasted batch leaves selection $(selection_marks 3), expected none"
