@@ -27,11 +27,10 @@ inline std::uint8_t ClampToByte(std::int32_t sum)
 // Columns pass: each output row of width x channels bytes is a weighted sum of source rows.
 // Written as plain loops over whole rows so that the compiler vectorises them; it is compiled
 // twice, once for the baseline processor and once with SSE4.1 (32-bit vector multiplies).
-[[gnu::always_inline]] inline void ResampleRowsKernel(const std::uint8_t* src,
-                                                      std::size_t srcStride, std::size_t rowLength,
-                                                      std::uint8_t* dst, std::size_t dstStride,
-                                                      int dstHeight,
-                                                      const TLanczosResampler::TAxisWeights& weights)
+[[gnu::always_inline]] inline void
+ResampleRowsKernel(const std::uint8_t* src, std::size_t srcStride, std::size_t rowLength,
+                   std::uint8_t* dst, std::size_t dstStride, int dstHeight,
+                   const TLanczosResampler::TAxisWeights& weights)
 {
     std::vector<std::int32_t> sums(rowLength);
     std::int32_t* acc = sums.data();
@@ -184,8 +183,7 @@ void ResampleColumns(const std::uint8_t* src, std::size_t srcStride, int height,
     if constexpr (kChannels == 3)
     {
         if (UseSse41())
-            return ResampleColumns3Sse41(src, srcStride, height, dst, dstStride, dstWidth,
-                                         weights);
+            return ResampleColumns3Sse41(src, srcStride, height, dst, dstStride, dstWidth, weights);
     }
 #endif
     ResampleColumnsPlain<kChannels>(src, srcStride, height, dst, dstStride, dstWidth, weights);

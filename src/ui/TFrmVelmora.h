@@ -29,8 +29,8 @@ namespace ui
 
 struct TWindowEdition;
 class TConversionRunner; // conversion
-class TFrameCounter;   // picture list
-class TThumbnailView; // picture list
+class TFrameCounter;     // picture list
+class TThumbnailView;    // picture list
 class TFrmPreviewPDF;
 
 namespace kit
