@@ -15,7 +15,8 @@ pictures="$XRIG_DIR/pictures"
 mkdir -p "$pictures"
 make_picture "$pictures/a-red.png" 300 200 ff0000
 make_picture "$pictures/b-green.png" 200 240 00ff00
-paste_files "$pictures/a-red.png" "$pictures/b-green.png"
+# Ctrl comes up before V here: the paste still happens when V comes up.
+PASTE_KEYS=ctrl-first paste_files "$pictures/a-red.png" "$pictures/b-green.png"
 wait_for 100 thumbnails_are "red green" ||
     fail "after Ctrl+V the list shows '$(thumbnail_colours 2)', expected red green"
 

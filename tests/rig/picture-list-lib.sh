@@ -110,7 +110,7 @@ selection_is() {
 
 # Pastes files into the list as a user does: the file URIs on the clipboard (xclip keeps
 # serving them in the background until the session ends), a click on the list's empty area,
-# then Ctrl+V from the keyboard.
+# then Ctrl+V from the keyboard. PASTE_KEYS=ctrl-first lets go of Ctrl before V, as many do.
 paste_files() {
     local file uris=""
     for file in "$@"; do
@@ -120,7 +120,11 @@ paste_files() {
     local x y
     read -r x y < <(empty_list_point)
     xdotool mousemove "$x" "$y" click 1
-    xdotool key ctrl+v
+    if [[ ${PASTE_KEYS:-} == ctrl-first ]]; then
+        xdotool keydown ctrl keydown v keyup ctrl keyup v
+    else
+        xdotool key ctrl+v
+    fi
 }
 
 # The visible window of the program whose title begins with $1; fails when there is none.
