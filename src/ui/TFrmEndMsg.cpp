@@ -4,6 +4,7 @@
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
 #include "ui/kit/TColors.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TFonts.h"
 
 #include <QGuiApplication>
@@ -24,16 +25,6 @@ namespace
 // The design size of the client area.
 constexpr int kClientWidth = 434;
 constexpr int kClientHeight = 145;
-
-template <typename TControl>
-TControl* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* control = new TControl(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleDescription(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
 
 bool Exists(const std::filesystem::path& path)
 {
@@ -63,24 +54,24 @@ TFrmEndMsg::TFrmEndMsg(QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    Image1 = MakeControl<QLabel>(this, "Image1", 23, 28, 48, 48);
+    Image1 = kit::MakeControl<QLabel>(this, "Image1", 23, 28, 48, 48);
     Image1->setPixmap(kit::TArtwork::Pixmap(QStringLiteral("icon-success"), devicePixelRatioF()));
     Image1->setScaledContents(true);
-    Label1 = MakeControl<QLabel>(this, "Label1", 100, 32, 317, 18);
-    Label2 = MakeControl<QLabel>(this, "Label2", 100, 52, 317, 44);
+    Label1 = kit::MakeControl<QLabel>(this, "Label1", 100, 32, 317, 18);
+    Label2 = kit::MakeControl<QLabel>(this, "Label2", 100, 52, 317, 44);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    Panel1 = MakeControl<QWidget>(this, "Panel1", 0, 96, kClientWidth, 49);
+    Panel1 = kit::MakeControl<QWidget>(this, "Panel1", 0, 96, kClientWidth, 49);
     QPalette panel = Panel1->palette();
     panel.setColor(QPalette::Window, kit::kDialogPanelColor);
     Panel1->setPalette(panel);
     Panel1->setAutoFillBackground(true);
-    BtnOpen = MakeControl<QPushButton>(Panel1, "BtnOpen", 191, 11, 129, 29);
+    BtnOpen = kit::MakeControl<QPushButton>(Panel1, "BtnOpen", 191, 11, 129, 29);
     BtnOpen->setText(QStringLiteral("打开文件夹"));
-    BtnClose = MakeControl<QPushButton>(Panel1, "BtnClose", 326, 11, 94, 29);
+    BtnClose = kit::MakeControl<QPushButton>(Panel1, "BtnClose", 326, 11, 94, 29);
     BtnClose->setText(QStringLiteral("关闭"));
     BtnClose->setDefault(true);
     for (QPushButton* button : {BtnOpen, BtnClose})

@@ -5,6 +5,7 @@
 #include "ui/TDesktopServices.h"
 #include "ui/TPickFolder.h"
 #include "ui/kit/TColors.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TFonts.h"
 
 #include <QApplication>
@@ -29,16 +30,6 @@ bool IsFolder(const std::filesystem::path& path)
 {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
-template <typename TControl>
-TControl* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* control = new TControl(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleDescription(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
 }
 
 void CentreOnScreen(QWidget& window)
@@ -85,25 +76,25 @@ TFrmOutputFolder::TFrmOutputFolder(const settings::TMessageTable& messages, QWid
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    LabelTitle = MakeControl<QLabel>(this, "LabelTitle", 16, 16, 353, 20);
+    LabelTitle = kit::MakeControl<QLabel>(this, "LabelTitle", 16, 16, 353, 20);
     LabelTitle->setText(QStringLiteral("输出文件夹"));
     LabelTitle->setProperty("AutoSize", true); // follows its text when a language sets it
     LabelTitle->adjustSize();
-    EditFolder = MakeControl<QLineEdit>(this, "EditFolder", 16, 39, 353, 27);
-    BtnBrowse = MakeControl<QPushButton>(this, "BtnBrowse", 148, 72, 109, 27);
+    EditFolder = kit::MakeControl<QLineEdit>(this, "EditFolder", 16, 39, 353, 27);
+    BtnBrowse = kit::MakeControl<QPushButton>(this, "BtnBrowse", 148, 72, 109, 27);
     BtnBrowse->setText(QStringLiteral("选择文件夹..."));
-    BtnOpen = MakeControl<QPushButton>(this, "BtnOpen", 260, 72, 109, 27);
+    BtnOpen = kit::MakeControl<QPushButton>(this, "BtnOpen", 260, 72, 109, 27);
     BtnOpen->setText(QStringLiteral("打开"));
 
-    Panel1 = MakeControl<QWidget>(this, "Panel1", 0, 116, 388, 49);
+    Panel1 = kit::MakeControl<QWidget>(this, "Panel1", 0, 116, 388, 49);
     QPalette panel = Panel1->palette();
     panel.setColor(QPalette::Window, kit::kDialogPanelColor);
     Panel1->setPalette(panel);
     Panel1->setAutoFillBackground(true);
-    BtnOk = MakeControl<QPushButton>(Panel1, "BtnOk", 148, 13, 109, 27);
+    BtnOk = kit::MakeControl<QPushButton>(Panel1, "BtnOk", 148, 13, 109, 27);
     BtnOk->setText(QStringLiteral("确定"));
     BtnOk->setDefault(true);
-    BtnCancel = MakeControl<QPushButton>(Panel1, "BtnCancel", 260, 13, 109, 27);
+    BtnCancel = kit::MakeControl<QPushButton>(Panel1, "BtnCancel", 260, 13, 109, 27);
     BtnCancel->setText(QStringLiteral("取消"));
     for (QPushButton* button : {BtnBrowse, BtnOpen, BtnOk, BtnCancel})
         button->setAttribute(Qt::WA_Hover);
