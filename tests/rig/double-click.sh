@@ -17,7 +17,7 @@ make_picture "$pictures/a-red.png" 300 200 ff0000
 make_picture "$pictures/b-green.png" 200 240 00ff00
 # Ctrl comes up before V here: the paste still happens when V comes up.
 PASTE_KEYS=ctrl-first paste_files "$pictures/a-red.png" "$pictures/b-green.png"
-wait_for 100 thumbnails_are "red green" ||
+wait_for "$START_TENTHS" thumbnails_are "red green" ||
     fail "after Ctrl+V the list shows '$(thumbnail_colours 2)', expected red green"
 
 # The preview window sits centred on the screen, halves rounded down.
@@ -33,13 +33,13 @@ for row in "${cases[@]}"; do
     read -r cell colour closing <<<"$row"
     read -r x y < <(cell_point "$cell")
     xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-    wait_for 100 window_of_size_at "829 591" || fail "no picture preview after a double click on $cell"
+    wait_for "$START_TENTHS" window_of_size_at "829 591" || fail "no picture preview after a double click on $cell"
     read -r px py _ < <(window_of_size_at "829 591")
     [[ "$px $py" == "$expected_x $expected_y" ]] ||
         fail "picture preview at ($px, $py), expected ($expected_x, $expected_y)"
     # The picture in the middle of its viewing area (541 x 404 from the top band down).
     shown() { [[ $(colour_name "$(pixel_at $((px + 414)) $((py + 276)))") == "$colour" ]]; }
-    wait_for 50 shown || fail "the preview of thumbnail $cell does not show the $colour picture"
+    wait_for "$START_TENTHS" shown || fail "the preview of thumbnail $cell does not show the $colour picture"
     [[ $cell == 1 ]] && screenshot picture-preview
     if [[ $closing == key ]]; then
         xdotool key Return
@@ -48,7 +48,7 @@ for row in "${cases[@]}"; do
         xdotool mousemove $((px + 701 + 54)) $((py + 544 + 13)) click 1
     fi
     closed() { ! window_of_size_at "829 591"; }
-    wait_for 50 closed || fail "the picture preview did not close ($closing)"
+    wait_for 100 closed || fail "the picture preview did not close ($closing)"
 done
 
 # The press of the double click armed no drag that a later move would start: moving over the

@@ -28,7 +28,7 @@ read -r x y < <(empty_list_point)
 "$drop_tool" "$MAIN" "$x" "$y" "$pictures/c-green.jpg" "$pictures/a-notes.txt" \
     "$pictures/b-red.png" "$pictures/a-folder.png" ||
     fail "the list did not take the drop (status $?)"
-wait_for 100 thumbnails_are "red green" ||
+wait_for "$START_TENTHS" thumbnails_are "red green" ||
     fail "after the drop the list shows '$(thumbnail_colours 3)', expected red green"
 [[ $(thumbnail_colours 3) == "red green white" ]] ||
     fail "the list shows '$(thumbnail_colours 3)': more than the two pictures were added"

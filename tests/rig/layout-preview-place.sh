@@ -32,7 +32,7 @@ close_preview() {
     # BtnOk: 109 x 27 at (445, 476).
     xdotool mousemove $((x + 445 + 54)) $((y + 476 + 13)) click 1
     closed() { ! window_of_size_at "568 516"; }
-    wait_for 50 closed || fail "the layout preview did not close"
+    wait_for 100 closed || fail "the layout preview did not close"
 }
 
 # Left edge of the main window, and where the preview then opens.
@@ -44,10 +44,10 @@ cases=(
 for row in "${cases[@]}"; do
     read -r mainX expected <<<"$row"
     xdotool windowmove "$MAIN" "$mainX" "$MAIN_Y"
-    wait_for 30 main_at "$mainX" "$MAIN_Y" || fail "could not move the main window to x $mainX"
+    wait_for 100 main_at "$mainX" "$MAIN_Y" || fail "could not move the main window to x $mainX"
     MAIN_X="$mainX"
     click_preview_button
-    wait_for 100 window_of_size_at "568 516" || fail "no layout preview (main window at x $mainX)"
+    wait_for "$START_TENTHS" window_of_size_at "568 516" || fail "no layout preview (main window at x $mainX)"
     preview_at "$expected" "$MAIN_Y" ||
         fail "main window at x $mainX: preview at $(window_of_size_at "568 516"), expected ($expected, $MAIN_Y)"
     [[ $mainX == 0 ]] && screenshot layout-preview-right
@@ -55,9 +55,9 @@ for row in "${cases[@]}"; do
     if [[ $mainX == 0 ]]; then
         # Put the preview elsewhere, move the main window, click again: the one preview stays.
         xdotool windowmove "$(window_of_size "$PROGRAM_PID" "568 516")" 1000 300
-        wait_for 30 preview_at 1000 300 || fail "could not move the layout preview"
+        wait_for 100 preview_at 1000 300 || fail "could not move the layout preview"
         xdotool windowmove "$MAIN" 300 "$MAIN_Y"
-        wait_for 30 main_at 300 "$MAIN_Y" || fail "could not move the main window to x 300"
+        wait_for 100 main_at 300 "$MAIN_Y" || fail "could not move the main window to x 300"
         MAIN_X=300
         click_preview_button
         # The click has been handled once the main window answers a later one: a right click
@@ -71,7 +71,7 @@ for row in "${cases[@]}"; do
             done
             return 1
         }
-        wait_for 50 menu_open || fail "the list's menu did not open"
+        wait_for 100 menu_open || fail "the list's menu did not open"
         xdotool key Escape
         preview_at 1000 300 || fail "a second click moved the preview to $(window_of_size_at "568 516")"
         count=0

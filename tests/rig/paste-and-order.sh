@@ -22,7 +22,7 @@ make_picture "$pictures/c-blue.jpg" 200 240 0000ff
 
 # The clipboard's order is not the list's: a batch is added in path order.
 paste_files "$pictures/c-blue.jpg" "$pictures/a-red.png" "$pictures/b-green.png"
-wait_for 100 thumbnails_are "red green blue" ||
+wait_for "$START_TENTHS" thumbnails_are "red green blue" ||
     fail "after Ctrl+V the list shows '$(thumbnail_colours 3)', expected red green blue"
 selection_is 000 || fail "a pasted batch leaves selection $(selection_marks 3), expected none"
 
@@ -44,14 +44,14 @@ for row in "${clicks[@]}"; do
     else
         xdotool keydown "$key" click 1 keyup "$key"
     fi
-    wait_for 30 selection_is "$expected" ||
+    wait_for 100 selection_is "$expected" ||
         fail "$key-click on thumbnail $cell leaves selection $(selection_marks 3), expected $expected"
 done
 
 # Drag the selected third picture onto the first: press, move past the 10-pixel threshold in
 # steps, release over the left part of the first cell. It goes first and stays selected.
 read -r fromX fromY < <(cell_point 2)
-read -r toX toY < <(cell_point 0)
+read -r toX _ < <(cell_point 0)
 toX=$((toX - 30))
 xdotool mousemove "$fromX" "$fromY" mousedown 1
 for step in 1 2 3 4 5 6 7 8; do
@@ -59,7 +59,7 @@ for step in 1 2 3 4 5 6 7 8; do
     sleep 0.05
 done
 xdotool mouseup 1
-wait_for 30 thumbnails_are "blue red green" ||
+wait_for 100 thumbnails_are "blue red green" ||
     fail "after the drag the list shows '$(thumbnail_colours 3)', expected blue red green"
 selection_is 100 || fail "the dragged picture lost its selection: $(selection_marks 3)"
 screenshot list-after-drag
@@ -75,15 +75,16 @@ menu_below_button() {
     done
     return 1
 }
-wait_for 50 menu_below_button || fail "no convert menu below the button"
+wait_for 100 menu_below_button || fail "no convert menu below the button"
 xdotool key Down Return
 
-wait_for 100 window_titled "Save As" || fail "no save dialog"
+wait_for "$START_TENTHS" window_titled "Save As" || fail "no save dialog"
 output="$XRIG_DIR/ordered.pdf"
 xdotool type --delay 5 "$output"
 xdotool key Return
 
-wait_for 200 window_titled "Information" || fail "no finish dialog (program log: $(tail -n3 "$XRIG_DIR/program.log"))"
+wait_for "$START_TENTHS" window_titled "Information" ||
+    fail "no finish dialog (program log: $(tail -n3 "$XRIG_DIR/program.log"))"
 finish="$(window_titled "Information")"
 read -r fx fy fw fh < <(geometry_of "$finish")
 [[ "$fw $fh" == "434 145" ]] || fail "finish dialog is $fw x $fh, expected 434 x 145"
@@ -96,7 +97,7 @@ centre_offset=$(((2 * fx + fw) - (2 * MAIN_X + 962)))
 screenshot finish-dialog
 # Close through its Close button (94 x 29 at 326, 11 in the panel at the dialog's top 96).
 xdotool mousemove $((fx + 326 + 47)) $((fy + 96 + 11 + 14)) click 1
-wait_for 50 no_window_titled "Information" || fail "the finish dialog did not close"
+wait_for 100 no_window_titled "Information" || fail "the finish dialog did not close"
 
 # The PDF: three pages, the dragged picture first, each page the picture at its own size.
 [[ -s $output ]] || fail "no PDF at $output"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the constants are for the scripts that source this
 # Helpers for the rig tests that work with the picture list of the main window from outside:
 # pictures pasted through the clipboard, the thumbnails found by their place and read by their
 # pixels. Sourced after rig-lib.sh; MAIN_X and MAIN_Y hold the main window's top-left corner.
