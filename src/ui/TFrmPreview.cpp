@@ -262,24 +262,12 @@ void TFrmPreview::Load(const std::filesystem::path& path, int frame)
     m_pool.start(
         [this, path, frame, generation, cancelled]
         {
-            QImage image;
-            int fullWidth = 0;
-            int fullHeight = 0;
-            bool readable = false;
-            try
-            {
-                imaging::TIEBitmap bitmap;
-                const imaging::TReadResult result =
-                    imaging::ReadPictureReduced(path, frame, kLargestRead, kLargestRead, bitmap);
-                fullWidth = result.fullWidth;
-                fullHeight = result.fullHeight;
-                image = ImageFromBitmap(std::move(bitmap));
-                readable = !image.isNull();
-            }
-            catch (const std::exception&)
-            {
-                readable = false; // the view stays empty, the size line "N/A"
-            }
+            // An unreadable picture leaves the view empty and the size line "N/A".
+            const TReducedImage read = ReadReducedImage(path, frame, kLargestRead, kLargestRead);
+            const QImage& image = read.image;
+            const int fullWidth = read.fullWidth;
+            const int fullHeight = read.fullHeight;
+            const bool readable = !image.isNull();
             if (cancelled->load())
                 return;
             // The window waits for this task before it goes, so posting to it is safe.

@@ -101,22 +101,12 @@ void TOpenPicturesDialog::ShowPreview(const QString& file)
     m_pool.start(
         [this, path, generation, cancelled]
         {
-            QImage image;
-            int fullWidth = 0;
-            int fullHeight = 0;
-            try
-            {
-                imaging::TIEBitmap bitmap;
-                const imaging::TReadResult result = imaging::ReadPictureReduced(
-                    path, /*frame=*/0, kPreviewBox, kPreviewBox, bitmap);
-                fullWidth = result.fullWidth;
-                fullHeight = result.fullHeight;
-                image = ImageFromBitmap(std::move(bitmap));
-            }
-            catch (const std::exception&)
-            {
-                image = QImage(); // no preview for a file that cannot be read
-            }
+            // No preview for a file that cannot be read.
+            const TReducedImage read =
+                ReadReducedImage(path, /*frame=*/0, kPreviewBox, kPreviewBox);
+            const QImage& image = read.image;
+            const int fullWidth = read.fullWidth;
+            const int fullHeight = read.fullHeight;
             if (cancelled->load())
                 return;
             // The dialog waits for this task before it goes, so posting to it is safe.

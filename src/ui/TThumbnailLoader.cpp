@@ -39,6 +39,26 @@ TThumbnailLoader::TThumbnailLoader(QObject* parent) : QObject(parent)
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 
+TReducedImage ReadReducedImage(const std::filesystem::path& path, int frame, int boxWidth,
+                               int boxHeight)
+{
+    TReducedImage read;
+    try
+    {
+        imaging::TIEBitmap bitmap;
+        const imaging::TReadResult result =
+            imaging::ReadPictureReduced(path, frame, boxWidth, boxHeight, bitmap);
+        read.fullWidth = result.fullWidth;
+        read.fullHeight = result.fullHeight;
+        read.image = ImageFromBitmap(std::move(bitmap));
+    }
+    catch (const std::exception&)
+    {
+        read = TReducedImage{};
+    }
+    return read;
+}
+
 TThumbnailLoader::~TThumbnailLoader()
 {
     for (auto& [id, dropped] : m_pending)
@@ -59,30 +79,15 @@ void TThumbnailLoader::Request(std::uint64_t id, const std::filesystem::path& pa
         {
             if (dropped->load())
                 return;
-            QImage image;
-            int fullWidth = 0;
-            int fullHeight = 0;
-            try
-            {
-                imaging::TIEBitmap bitmap;
-                const imaging::TReadResult result =
-                    imaging::ReadPictureReduced(path, frame, boxWidth, boxHeight, bitmap);
-                fullWidth = result.fullWidth;
-                fullHeight = result.fullHeight;
-                image = ImageFromBitmap(std::move(bitmap));
-            }
-            catch (const std::exception&)
-            {
-                image = QImage(); // unreadable: the view shows its icon for unknown pictures
-            }
+            // A null image for an unreadable picture: the view shows its icon for those.
+            const TReducedImage read = ReadReducedImage(path, frame, boxWidth, boxHeight);
             if (dropped->load())
                 return;
             // The loader outlives every task (its destructor waits for them), so posting to it
             // is safe; the call runs on the loader's thread.
             QMetaObject::invokeMethod(
                 this,
-                [this, id, image, fullWidth, fullHeight]
-                { Deliver(id, image, fullWidth, fullHeight); },
+                [this, id, read] { Deliver(id, read.image, read.fullWidth, read.fullHeight); },
                 Qt::QueuedConnection);
         });
 }

@@ -23,6 +23,18 @@ namespace ui
 // black and white.
 QImage ImageFromBitmap(imaging::TIEBitmap bitmap);
 
+// One frame read reduced to fit a box, as a Qt image, with the frame's full pixel size.
+struct TReducedImage
+{
+    QImage image; // null when the frame cannot be read
+    int fullWidth = 0;
+    int fullHeight = 0;
+};
+// Reads frame `frame` of the file fitted into boxWidth x boxHeight pixels (an embedded Exif
+// thumbnail may serve small boxes). A file that cannot be read gives a null image, 0 x 0.
+TReducedImage ReadReducedImage(const std::filesystem::path& path, int frame, int boxWidth,
+                               int boxHeight);
+
 // Makes thumbnails on worker threads and hands each back, on the thread that owns the loader,
 // under the id it was asked for; the caller decides whether that id still means anything. A
 // request that has not started yet can be dropped again.
