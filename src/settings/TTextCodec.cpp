@@ -1,12 +1,7 @@
 #include "settings/TTextCodec.h"
 
 #include "platform/TUtf8.h"
-
-#include <cerrno>
-#include <memory>
-#include <stdexcept>
-
-#include <iconv.h>
+#include "settings/TIconvText.h"
 
 namespace settings
 {
@@ -15,11 +10,6 @@ namespace
 {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-struct TIconvCloser
-{
-    void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
-};
 
 bool IsContinuation(unsigned char byte)
 {
@@ -35,34 +25,8 @@ bool TTextCodec::IsValidUtf8(std::string_view bytes)
 
 std::string TTextCodec::Gb18030ToUtf8(std::string_view bytes)
 {
-    const iconv_t raw = iconv_open("UTF-8", "GB18030");
-    if (raw == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("The system offers no GB18030 text converter (iconv).");
-    const std::unique_ptr<void, TIconvCloser> handle(raw);
-
-    std::string result;
-    result.reserve(bytes.size() * 3 / 2 + 16);
-    char buffer[4096];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0)
-    {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(raw, &in, &inLeft, &out, &outLeft);
-        result.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (rc != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // EILSEQ (a byte that starts no sequence) or EINVAL (a sequence cut off at the end):
-        // stand in the replacement character for one byte and go on behind it.
-        result += "\xEF\xBF\xBD";
-        ++in;
-        --inLeft;
-        iconv(raw, nullptr, nullptr, nullptr, nullptr);
-    }
-    return result;
+    // A byte that starts no GB18030 character becomes the replacement character.
+    return ConvertText("UTF-8", "GB18030", bytes, TBadByte::Replace);
 }
 
 std::string TTextCodec::DecodeFileText(std::string_view bytes)
