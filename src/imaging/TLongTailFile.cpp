@@ -100,4 +100,25 @@ void DropOpaqueAlpha(TIEBitmap& bitmap)
     bitmap.DropAlphaChannel();
 }
 
+void CopyBgraCanvas(const std::uint8_t* canvas, int width, int height, TIEBitmap& bitmap)
+{
+    TIEBitmap result(width, height, TPixelFormat::Rgb24);
+    result.AddAlphaChannel();
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* src = canvas + static_cast<std::size_t>(y) * width * 4;
+        std::uint8_t* row = result.ScanLine(y);
+        std::uint8_t* alpha = result.AlphaScanLine(y);
+        for (int x = 0; x < width; ++x, src += 4)
+        {
+            row[3 * x] = src[0];
+            row[3 * x + 1] = src[1];
+            row[3 * x + 2] = src[2];
+            alpha[x] = src[3];
+        }
+    }
+    DropOpaqueAlpha(result);
+    bitmap.Swap(result);
+}
+
 } // namespace imaging

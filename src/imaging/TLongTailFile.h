@@ -57,4 +57,8 @@ int ReductionSteps(std::uint64_t width, std::uint64_t height, int maxWidth, int 
 // Keeps the alpha plane only when some pixel is not fully opaque.
 void DropOpaqueAlpha(TIEBitmap& bitmap);
 
+// Puts a canvas of blue, green, red and alpha samples (four bytes a pixel, rows without gaps)
+// into the bitmap: 24-bit, with an alpha plane only where some pixel is not opaque.
+void CopyBgraCanvas(const std::uint8_t* canvas, int width, int height, TIEBitmap& bitmap);
+
 } // namespace imaging

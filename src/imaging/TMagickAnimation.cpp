@@ -82,23 +82,7 @@ void TMagickAnimation::Compose(const TLongTailFile& file, const Image* list, int
         }
         previous = frame;
     }
-    TIEBitmap result(static_cast<int>(width), static_cast<int>(height), TPixelFormat::Rgb24);
-    result.AddAlphaChannel();
-    for (long y = 0; y < height; ++y)
-    {
-        std::uint8_t* row = result.ScanLine(static_cast<int>(y));
-        std::uint8_t* alpha = result.AlphaScanLine(static_cast<int>(y));
-        const std::uint8_t* c = &canvas[static_cast<std::size_t>(y) * width * 4];
-        for (long x = 0; x < width; ++x, c += 4)
-        {
-            row[3 * x] = c[0];
-            row[3 * x + 1] = c[1];
-            row[3 * x + 2] = c[2];
-            alpha[x] = c[3];
-        }
-    }
-    DropOpaqueAlpha(result);
-    bitmap.Swap(result);
+    CopyBgraCanvas(canvas.data(), static_cast<int>(width), static_cast<int>(height), bitmap);
 }
 
 } // namespace imaging

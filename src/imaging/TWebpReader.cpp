@@ -125,29 +125,10 @@ public:
     }
 
 private:
-    // Blue, green, red and alpha samples of the canvas into the bitmap (24-bit, with an
-    // alpha plane only where some pixel is not opaque).
+    // Blue, green, red and alpha samples of the canvas into the bitmap.
     void CopyCanvas(const std::uint8_t* canvas, TIEBitmap& bitmap) const
     {
-        const auto width = static_cast<int>(m_width);
-        const auto height = static_cast<int>(m_height);
-        TIEBitmap result(width, height, TPixelFormat::Rgb24);
-        result.AddAlphaChannel();
-        for (int y = 0; y < height; ++y)
-        {
-            const std::uint8_t* src = canvas + static_cast<std::size_t>(y) * width * 4;
-            std::uint8_t* row = result.ScanLine(y);
-            std::uint8_t* alpha = result.AlphaScanLine(y);
-            for (int x = 0; x < width; ++x, src += 4)
-            {
-                row[3 * x] = src[0];
-                row[3 * x + 1] = src[1];
-                row[3 * x + 2] = src[2];
-                alpha[x] = src[3];
-            }
-        }
-        DropOpaqueAlpha(result);
-        bitmap.Swap(result);
+        CopyBgraCanvas(canvas, static_cast<int>(m_width), static_cast<int>(m_height), bitmap);
     }
 
     // Weighs the canvas against the frames painted on it, before anything is decoded.
