@@ -74,6 +74,9 @@ TFrmEndMsg::TFrmEndMsg(QWidget* parent)
     BtnClose = kit::MakeControl<QPushButton>(Panel1, "BtnClose", 326, 11, 94, 29);
     BtnClose->setText(QStringLiteral("关闭"));
     BtnClose->setDefault(true);
+    // Return closes the dialog also while the open button has the keyboard focus (a focused
+    // push button would otherwise take the default's place).
+    BtnOpen->setAutoDefault(false);
     for (QPushButton* button : {BtnOpen, BtnClose})
         button->setAttribute(Qt::WA_Hover);
 

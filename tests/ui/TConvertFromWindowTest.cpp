@@ -286,6 +286,21 @@ TEST(TFrmEndMsg, ShowsTheFileOrTheFolderAndKeepsTheFolder)
     EXPECT_TRUE(perPage.OutputFile().empty());
 }
 
+// Return closes the dialog, also while the open button has the keyboard focus.
+TEST(TFrmEndMsg, ReturnClosesEvenWithTheFocusOnTheOpenButton)
+{
+    ui::TFrmEndMsg dialog;
+    dialog.SetResult(QStringLiteral("Info"), QStringLiteral("Done"), fs::path(),
+                     "/data/out/book.pdf");
+    dialog.show();
+    dialog.BtnOpen->setFocus();
+    QSignalSpy opened(dialog.BtnOpen, &QPushButton::clicked);
+    QSignalSpy closed(dialog.BtnClose, &QPushButton::clicked);
+    QTest::keyClick(dialog.BtnOpen, Qt::Key_Return);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_EQ(closed.count(), 1);
+}
+
 // A long path without blanks wraps after its separators and the dialog grows until every line
 // of it shows.
 TEST(TFrmEndMsg, LongPathIsReadableInFull)
