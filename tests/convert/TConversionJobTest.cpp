@@ -2,6 +2,7 @@
 #include "convert/CellPicture.h"
 #include "convert/PageGeometry.h"
 
+#include "TFailingSource.h"
 #include "support/PdfPageViews.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -65,26 +66,7 @@ public:
     bool success = false;
 };
 
-// The library's reader, but with a hard failure (not an unreadable picture) at one file.
-class TFailingSource : public convert::IFrameSource
-{
-public:
-    explicit TFailingSource(fs::path failAt) : m_failAt(std::move(failAt)) {}
-    std::optional<imaging::TReadResult> ProbeSize(const fs::path& path, int frame) const override
-    {
-        return convert::DefaultFrameSource().ProbeSize(path, frame);
-    }
-    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
-                                   imaging::TIEBitmap& bitmap) const override
-    {
-        if (path == m_failAt)
-            throw std::bad_alloc();
-        return convert::DefaultFrameSource().ReadFrame(path, request, bitmap);
-    }
-
-private:
-    fs::path m_failAt;
-};
+using testsupport::TFailingSource;
 
 // The library's reader, counting the reads, in all and of each file (by file name).
 class TCountingSource : public convert::IFrameSource
