@@ -14,8 +14,8 @@ TLanguageLook TLanguageLooks::LookOf(std::string_view language, TEdition edition
     look.face = chinese ? TFaceChoice::Chinese : TFaceChoice::English;
     if (edition == TEdition::Earlier)
     {
-        look.windowFont = chinese ? TFontSpec{"宋体", 9, TFontUnit::Points}
-                                  : TFontSpec{"Tahoma", 8, TFontUnit::Points};
+        look.windowFont = chinese ? TDesignFont{"宋体", 9, TFontUnit::Points}
+                                  : TDesignFont{"Tahoma", 8, TFontUnit::Points};
         look.versionLabelFont = look.windowFont;
         look.bigButtonFont = look.windowFont;
         look.statusLabelsTakeWindowFont = false;
@@ -23,8 +23,8 @@ TLanguageLook TLanguageLooks::LookOf(std::string_view language, TEdition edition
         look.previewCaptionBold = true; // as designed
         return look;
     }
-    look.windowFont = chinese ? TFontSpec{"微软雅黑", 20, TFontUnit::Pixels}
-                              : TFontSpec{"Tahoma", 16, TFontUnit::Pixels};
+    look.windowFont = chinese ? TDesignFont{"微软雅黑", 20, TFontUnit::Pixels}
+                              : TDesignFont{"Tahoma", 16, TFontUnit::Pixels};
     const int height = look.windowFont.size;
     look.versionLabelFont = {look.windowFont.name, chinese ? height - 2 : height,
                              TFontUnit::Pixels};

@@ -14,13 +14,13 @@ enum class TFontUnit
     Points,
 };
 
-struct TFontSpec
+struct TDesignFont
 {
     std::string name;
     int size = 0;
     TFontUnit unit = TFontUnit::Pixels;
 
-    bool operator==(const TFontSpec&) const = default;
+    bool operator==(const TDesignFont&) const = default;
 };
 
 // Which skin face picture the main window paints.
@@ -33,11 +33,11 @@ enum class TFaceChoice
 // What a language decides besides texts, as data for the windows.
 struct TLanguageLook
 {
-    TFontSpec windowFont;         // every window, and every control without a font of its own
+    TDesignFont windowFont;       // every window, and every control without a font of its own
     std::string applicationTitle; // task-bar title: the product name in the language's form
     bool boldSectionLabels;       // LabelImage, LabelPDF
-    TFontSpec versionLabelFont;   // LabelVer
-    TFontSpec bigButtonFont;      // BtnOpenFiles, BtnOpenFolder, BtnConvert, BtnHelp
+    TDesignFont versionLabelFont; // LabelVer
+    TDesignFont bigButtonFont;    // BtnOpenFiles, BtnOpenFolder, BtnConvert, BtnHelp
     // LabelWait, LabelImage, LabelPDF, LabelInfo and LabelLanguage take the window font's name
     // and size (the current build); otherwise LabelWait, LabelInfo and LabelLanguage keep
     // their design-time fonts.

@@ -62,16 +62,16 @@ void PlaceControl(QWidget* window, const TControlPlace& place)
 
 } // namespace
 
-int PixelSizeOfSpec(const settings::TFontSpec& spec)
+int PixelSizeOfFont(const settings::TDesignFont& designFont)
 {
-    if (spec.unit == settings::TFontUnit::Points)
-        return static_cast<int>(std::lround(spec.size * 96.0 / 72.0));
-    return kit::PixelSizeForCellHeight(spec.name, spec.size);
+    if (designFont.unit == settings::TFontUnit::Points)
+        return static_cast<int>(std::lround(designFont.size * 96.0 / 72.0));
+    return kit::PixelSizeForCellHeight(designFont.name, designFont.size);
 }
 
-QFont FontOfSpec(const settings::TFontSpec& spec)
+QFont QFontOf(const settings::TDesignFont& designFont)
 {
-    return kit::FontWithPixelSize(spec.name, PixelSizeOfSpec(spec));
+    return kit::FontWithPixelSize(designFont.name, PixelSizeOfFont(designFont));
 }
 
 void ApplyControlFonts(QWidget* window, std::span<const TControlFont> fonts)

@@ -19,8 +19,8 @@ namespace ui
 // The em height in pixels of a language's font: a size in points counts at 96 dots per inch
 // (the layouts are fixed in pixels, so a desktop's own dpi must not grow the texts out of their
 // boxes); a size in pixels is a cell height, internal leading included.
-int PixelSizeOfSpec(const settings::TFontSpec& spec);
-QFont FontOfSpec(const settings::TFontSpec& spec);
+int PixelSizeOfFont(const settings::TDesignFont& designFont);
+QFont QFontOf(const settings::TDesignFont& designFont);
 
 // Gives the named controls of the window (found anywhere inside it) their design fonts.
 void ApplyControlFonts(QWidget* window, std::span<const TControlFont> fonts);

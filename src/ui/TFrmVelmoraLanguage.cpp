@@ -78,16 +78,16 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
     // 9. The language's look: fonts, title, section labels, skin.
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, Edition());
     const std::string& fontName = look.windowFont.name;
-    const QFont windowFont = FontOfSpec(look.windowFont);
+    const QFont windowFont = QFontOf(look.windowFont);
     setFont(windowFont);
     const QString title = QString::fromStdString(look.applicationTitle);
     QGuiApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
-    const auto fontOf = [&](const QWidget* widget, const settings::TFontSpec& spec)
+    const auto fontOf = [&](const QWidget* widget, const settings::TDesignFont& designFont)
     {
         QFont font = widget->font();
         kit::SetDesignFamily(font, fontName);
-        font.setPixelSize(PixelSizeOfSpec(spec));
+        font.setPixelSize(PixelSizeOfFont(designFont));
         return font;
     };
     // 10. The labels and buttons with fonts of their own. In a build whose status labels keep

@@ -307,7 +307,7 @@ void ApplyWindowLanguage(QWidget* window, std::string_view section,
         return;
     ApplyFormLanguage(window, section, languageFile);
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, edition);
-    const QFont windowFont = FontOfSpec(look.windowFont);
+    const QFont windowFont = QFontOf(look.windowFont);
     window->setFont(windowFont);
     const bool preview = TTextTools::SameName(section, "FrmPreview") ||
                          TTextTools::SameName(section, "FrmPreviewPDF");

@@ -73,7 +73,7 @@ TRgbaPicture Pattern()
 }
 
 // Frame of an image list to write: a picture, where it sits, and how it is disposed.
-struct TFrameSpec
+struct TTestFrame
 {
     TRgbaPicture picture;
     long x = 0;
@@ -83,7 +83,7 @@ struct TFrameSpec
 
 // Writes the frames as one file with a GraphicsMagick coder ("GIF", "BMP", ...).
 void WriteWithMagick(const std::filesystem::path& path, const char* coder,
-                     const std::vector<TFrameSpec>& frames, bool withAlpha = false,
+                     const std::vector<TTestFrame>& frames, bool withAlpha = false,
                      unsigned long screenWidth = 0, unsigned long screenHeight = 0,
                      ImageType type = UndefinedType)
 {
@@ -91,7 +91,7 @@ void WriteWithMagick(const std::filesystem::path& path, const char* coder,
     ExceptionInfo exception;
     GetExceptionInfo(&exception);
     Image* list = nullptr;
-    for (const TFrameSpec& frame : frames)
+    for (const TTestFrame& frame : frames)
     {
         Image* image =
             ConstituteImage(frame.picture.width, frame.picture.height, withAlpha ? "RGBA" : "RGBA",
@@ -299,7 +299,7 @@ const TRgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
 // Four frames on a 4 x 4 screen: a red background, a green square disposed in `dispose` way,
 // a blue pixel, then a frame of a single transparent pixel that changes nothing.
-std::vector<TFrameSpec> Animation(DisposeType dispose)
+std::vector<TTestFrame> Animation(DisposeType dispose)
 {
     TRgbaPicture clear = Filled(1, 1, {0, 0, 0}, 0);
     return {{Filled(4, 4, kRed), 0, 0, NoneDispose},
@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickAnimation, testing::ValuesIn(kAnim
 TEST(TMagickReader, FramesBeyondTheBudgetAreCountedButNotRead)
 {
     TTempDir dir;
-    std::vector<TFrameSpec> frames;
+    std::vector<TTestFrame> frames;
     for (int i = 0; i < imaging::kMaxFrames + 5; ++i)
         frames.push_back({Filled(1, 1, i == imaging::kMaxFrames - 1 ? kBlue : kRed)});
     WriteWithMagick(dir / "long.gif", "GIF", frames);

@@ -411,7 +411,7 @@ struct TLookCase
 {
     const char* language;
     TEdition edition;
-    settings::TFontSpec windowFont;
+    settings::TDesignFont windowFont;
     bool bold;
 };
 void PrintTo(const TLookCase& c, std::ostream* os)
