@@ -14,6 +14,7 @@ status=0
     set -e
     echo "$DISPLAY" >"$0"
     echo "$XRIG_DIR" >>"$0"
+    echo "$XRIG_SERVER_PID" >>"$0"
     xdpyinfo | awk "/dimensions:/ { print \$2 }" >>"$0"
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && echo wm >>"$0"
     xwininfo -root -children | grep -q "\"xcompmgr\"" && echo compositor >>"$0"
@@ -25,10 +26,16 @@ status=0
 mapfile -t facts <"$record"
 display="${facts[0]}"
 scratch="${facts[1]}"
-[[ ${facts[2]} == 1600x1000 ]] || fail "screen ${facts[2]}"
-[[ ${facts[3]} == wm ]] || fail "no window manager"
-[[ ${facts[4]} == compositor ]] || fail "no compositor"
-[[ ${facts[5]} == 1 ]] || fail "the bus offers ${facts[5]} names to start (only the bus itself expected)"
+server="${facts[2]}"
+[[ ${facts[3]} == 1600x1000 ]] || fail "screen ${facts[3]}"
+[[ ${facts[4]} == wm ]] || fail "no window manager"
+[[ ${facts[5]} == compositor ]] || fail "no compositor"
+[[ ${facts[6]} == 1 ]] || fail "the bus offers ${facts[6]} names to start (only the bus itself expected)"
 [[ ! -e $scratch ]] || fail "the scratch folder $scratch is left behind"
-if xdpyinfo -display "$display" >/dev/null 2>&1; then fail "the X server on $display still runs"; fi
+# Other rigs running beside this one may take the freed display number at once, so the server
+# is known by its process, not by its display.
+[[ $server =~ ^[0-9]+$ ]] || fail "no process number for the X server of $display"
+if kill -0 "$server" 2>/dev/null && grep -q Xvfb "/proc/$server/cmdline" 2>/dev/null; then
+    fail "the X server of $display (process $server) still runs"
+fi
 echo "xrig: display, window manager, compositor and bare bus; status passed back; all torn down"
