@@ -81,7 +81,15 @@ xdotool key Down Return
 wait_for "$START_TENTHS" window_titled "Save As" || fail "no save dialog"
 output="$XRIG_DIR/ordered.pdf"
 xdotool type --delay 5 "$output"
+# The file dialog's completer lists the folders of the typed path as they come from the file
+# system; when its list is still open, the first Return only closes it, as it would for a user.
+sleep 0.5
 xdotool key Return
+if ! wait_for 50 no_window_titled "Save As"; then
+    echo "the save dialog stayed after the first Return; a second one" >&2
+    xdotool key Return
+    wait_for 100 no_window_titled "Save As" || fail "the save dialog took no file name"
+fi
 
 wait_for "$START_TENTHS" window_titled "Information" ||
     fail "no finish dialog (program log: $(tail -n3 "$XRIG_DIR/program.log"))"

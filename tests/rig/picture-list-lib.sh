@@ -153,3 +153,12 @@ screenshot() {
         cp "$XRIG_DIR/shots/$1.png" "$SHOTS_KEEP/" || true
     fi
 }
+
+# A failure keeps a screenshot of the screen as it was ("failure.png" in SHOTS_KEEP) and names
+# the windows that were open, so that a failure on another machine can be read afterwards.
+fail() {
+    screenshot failure 2>/dev/null || true
+    echo "FAIL: $*" >&2
+    echo "windows open: $(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' | sort -u | tr '\n' ' ')" >&2
+    exit 1
+}
