@@ -143,18 +143,6 @@ void ApplyWindowLayout(QWidget* window, const TWindowLayout& layout, const QImag
     }
 }
 
-void SpreadWindowFont(QWidget* window, const TWindowLayout& layout)
-{
-    if (!window || layout.clientWidth <= 0)
-        return;
-    for (QWidget* control : window->findChildren<QWidget*>())
-    {
-        if (control->isWindow() || control->testAttribute(Qt::WA_SetFont))
-            continue;
-        control->setFont(window->font());
-    }
-}
-
 QPoint PreviewPlace(const TPreviewPlaceRule& rule, const QRect& screenArea, const QRect& mainWindow)
 {
     const int mainLeft = mainWindow.left() - screenArea.left();

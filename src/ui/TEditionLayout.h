@@ -36,12 +36,6 @@ void ApplyMainWindowDesign(QWidget* window, const TWindowEdition& edition);
 // its rounded outline. An empty layout leaves the window as it is.
 void ApplyWindowLayout(QWidget* window, const TWindowLayout& layout, const QImage& face);
 
-// After the language has set the window's font: every control of a window laid out by the
-// edition that has no font of its own takes the window's font. (Controls that the application's
-// style sheet has already polished keep the font they were polished with otherwise.) Does
-// nothing for an empty layout.
-void SpreadWindowFont(QWidget* window, const TWindowLayout& layout);
-
 // Where the page-layout preview opens beside the main window (frame rectangles, global
 // coordinates), on the screen area given.
 QPoint PreviewPlace(const TPreviewPlaceRule& rule, const QRect& screenArea,

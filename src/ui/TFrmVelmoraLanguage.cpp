@@ -79,7 +79,7 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, Edition());
     const std::string& fontName = look.windowFont.name;
     const QFont windowFont = QFontOf(look.windowFont);
-    setFont(windowFont);
+    SetWindowFont(this, windowFont);
     const QString title = QString::fromStdString(look.applicationTitle);
     QGuiApplication::setApplicationDisplayName(title);
     setWindowTitle(title);

@@ -394,7 +394,6 @@ void TFrmVelmora::ShowPicturePreview()
         ApplyWindowLanguage(&window, "FrmPreview",
                             LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
                             Edition());
-        SpreadWindowFont(&window, m_windowEdition.picturePreview);
     };
     ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face.toImage(),
                            applyLanguage, this);

@@ -81,7 +81,6 @@ void TFrmVelmora::BtnPrevClick()
     ApplyWindowLanguage(preview, "FrmPreviewPDF",
                         LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
                         Edition());
-    SpreadWindowFont(preview, m_windowEdition.layoutPreview);
     preview->DrawPreview(request);
     preview->show();
 }

@@ -299,6 +299,16 @@ void ApplyFormLanguage(QWidget* window, std::string_view section,
     }
 }
 
+void SetWindowFont(QWidget* window, const QFont& font)
+{
+    window->setFont(font);
+    for (QWidget* control : window->findChildren<QWidget*>())
+    {
+        if (!control->isWindow() && !control->testAttribute(Qt::WA_SetFont))
+            control->setFont(font);
+    }
+}
+
 void ApplyWindowLanguage(QWidget* window, std::string_view section,
                          const std::filesystem::path& languageFile, const std::string& language,
                          settings::TEdition edition)
@@ -308,7 +318,7 @@ void ApplyWindowLanguage(QWidget* window, std::string_view section,
     ApplyFormLanguage(window, section, languageFile);
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, edition);
     const QFont windowFont = QFontOf(look.windowFont);
-    window->setFont(windowFont);
+    SetWindowFont(window, windowFont);
     const bool preview = TTextTools::SameName(section, "FrmPreview") ||
                          TTextTools::SameName(section, "FrmPreviewPDF");
     auto* caption = qobject_cast<QLabel*>(FindComponent(window, "LabelCaption"));

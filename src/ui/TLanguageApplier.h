@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+class QFont;
 class QObject;
 class QWidget;
 
@@ -43,6 +44,11 @@ TPropertyResult SetPropertyText(QObject* object, std::string_view property,
 // section, the lines before it staying applied. A missing file or section does nothing.
 void ApplyFormLanguage(QWidget* window, std::string_view section,
                        const std::filesystem::path& languageFile);
+
+// Gives the window a new font and hands it to every control that has no font of its own. Qt
+// does not carry a window's new font to controls that the application's style sheet has
+// already polished.
+void SetWindowFont(QWidget* window, const QFont& font);
 
 // The language applied to a window other than the main window, right after it is made: its
 // section, then the language's window font; the two preview windows also set their caption

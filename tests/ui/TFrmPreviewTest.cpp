@@ -9,6 +9,7 @@
 #include "ui/kit/TFormShadow.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,29 @@ TEST(TFrmPreview, ShippedLanguagesReachTheWindow)
     EXPECT_EQ(preview.LabelSize1->text(), QStringLiteral("Size: 1024x768"));
     EXPECT_EQ(preview.LabelIndex1->text(), QStringLiteral("Image index: 0"));
     EXPECT_EQ(preview.LabelCaption->y(), (32 - preview.LabelCaption->height()) / 2);
+}
+
+// The language's window font reaches the controls that have none of their own, although the
+// application's style sheet polished them before the language came.
+TEST(TFrmPreview, ControlsWithoutAFontOfTheirOwnWearTheLanguagesFont)
+{
+    const fs::path folder = fs::path(VELMORA_SOURCE_DIR) / "resources/Languages";
+    for (const char* language : {"Chinese", "English"})
+    {
+        SCOPED_TRACE(language);
+        TFrmPreview preview;
+        preview.show();
+        ui::ApplyWindowLanguage(&preview, "FrmPreview", folder / (std::string(language) + ".isl"),
+                                language);
+        for (QWidget* control :
+             {static_cast<QWidget*>(preview.LabelFile1), static_cast<QWidget*>(preview.LabelSize1),
+              static_cast<QWidget*>(preview.BtnOk)})
+        {
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_EQ(control->font().families(), preview.font().families());
+            EXPECT_EQ(control->font().pixelSize(), preview.font().pixelSize());
+        }
+    }
 }
 
 } // namespace

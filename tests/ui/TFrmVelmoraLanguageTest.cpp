@@ -112,6 +112,9 @@ TEST_F(TLanguageTest, OnlyTheExactNameChineseGetsTheChineseLook)
         UseLanguage(c.language);
         const auto window = MakeWindow();
         EXPECT_EQ(window->font().families().value(0), c.family);
+        // The settings column has no fonts of its own: it wears the window's.
+        EXPECT_EQ(window->LabelPaper->font().families().value(0), c.family);
+        EXPECT_EQ(window->LabelPaper->font().pixelSize(), window->font().pixelSize());
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
         const bool chinese = std::string_view(c.language) == "Chinese";
         EXPECT_EQ(window->LabelImage->font().bold(), !chinese);
