@@ -385,10 +385,14 @@ void TFrmVelmora::PlaceControls()
             control->adjustSize();
         }
         if (place.rightEdge > 0)
-        {
             control->setProperty("RightEdge", place.rightEdge);
-            AutoSizeLabel(control);
+        if (place.textLimit > 0)
+        {
+            control->setProperty("TextRoom", place.rightEdge > 0 ? place.rightEdge - place.textLimit
+                                                                 : place.textLimit - place.left);
         }
+        if (place.rightEdge > 0 || place.textLimit > 0)
+            AutoSizeLabel(control);
         m_anchors->Set(control, place.anchors);
     }
     ApplyMainWindowDesign(this, m_windowEdition);

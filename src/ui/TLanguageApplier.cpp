@@ -171,13 +171,42 @@ TPropertyResult SetText(QObject* object, std::string_view property, const QStrin
     return TPropertyResult::Ignored;
 }
 
+// Whether a control wears its window's font: it has no font of its own, or the one it has was
+// handed to it as the window's (Qt counts a font handed over as the control's own).
+bool FollowsWindowFont(const QWidget* control)
+{
+    return !control->testAttribute(Qt::WA_SetFont) ||
+           control->property("FollowsWindowFont").toBool();
+}
+
+void GiveWindowFont(QWidget* control, const QFont& font)
+{
+    control->setFont(font);
+    control->setProperty("FollowsWindowFont", true);
+}
+
 } // namespace
 
 void AutoSizeLabel(QWidget* label)
 {
     if (!label->property("AutoSize").toBool())
         return;
+    const QVariant room = label->property("TextRoom");
+    // A label with limited room measures its text in the window's font, unstretched, even when
+    // an earlier text was condensed.
+    if (room.isValid() && FollowsWindowFont(label) && label->parentWidget())
+        GiveWindowFont(label, label->parentWidget()->font());
     label->adjustSize();
+    if (room.isValid() && label->width() > room.toInt())
+    {
+        QFont font = label->font();
+        for (int stretch = 95; stretch >= 75 && label->width() > room.toInt(); stretch -= 5)
+        {
+            font.setStretch(stretch);
+            label->setFont(font);
+            label->adjustSize();
+        }
+    }
     const QVariant rightEdge = label->property("RightEdge");
     if (rightEdge.isValid())
         label->move(rightEdge.toInt() - label->width(), label->y());
@@ -304,8 +333,8 @@ void SetWindowFont(QWidget* window, const QFont& font)
     window->setFont(font);
     for (QWidget* control : window->findChildren<QWidget*>())
     {
-        if (!control->isWindow() && !control->testAttribute(Qt::WA_SetFont))
-            control->setFont(font);
+        if (!control->isWindow() && FollowsWindowFont(control))
+            GiveWindowFont(control, font);
     }
 }
 

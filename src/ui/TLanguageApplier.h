@@ -22,7 +22,9 @@ enum class TPropertyResult
     NotANumber, // a whole-number property with a value that is not one: the section stops
 };
 
-// Fits a label marked "AutoSize" to its text; one marked with a "RightEdge" keeps that edge.
+// Fits a label marked "AutoSize" to its text; one marked with a "RightEdge" keeps that edge. A
+// label given a "TextRoom" (pixels) whose text is wider than that is drawn condensed, down to
+// three quarters of its width, and takes its window's font again when its text fits.
 void AutoSizeLabel(QWidget* label);
 
 // "<program folder>Languages/<language>.isl"; empty for a name no language can have.

@@ -101,7 +101,8 @@ constexpr TWindowEdition kCurrent{
 
 // The earlier build: a smaller window with the settings column packed tighter. Labels size
 // themselves to their texts; those left of their controls keep their right edge, so a longer
-// text grows to the left instead of under its control.
+// text grows to the left instead of under its control. A text longer than the room up to its
+// neighbour (or the column's edge) is condensed to fit.
 constexpr std::array kEarlierPlaces = std::to_array<TControlPlace>({
     {"ImageBk", 0, 0, 812, 516, kAnchorAll},
     {"LabelMove", 0, 0, 812, 112, kAnchorLeftTopRight},
@@ -125,25 +126,25 @@ constexpr std::array kEarlierPlaces = std::to_array<TControlPlace>({
     // The settings column.
     {"LabelPaper", 580, 145, 0, 0, kAnchorTopRight},
     {"ComboBoxSize", 578, 162, 116, 21, kAnchorTopRight},
-    {"LabelLandscape", 760, 145, 0, 0, kAnchorTopRight, 780},
+    {"LabelLandscape", 760, 145, 0, 0, kAnchorTopRight, 780, 698},
     {"CheckBoxHor", 782, 144, 19, 15, kAnchorTopRight},
-    {"LabelScale", 710, 166, 0, 0, kAnchorTopRight, 749},
+    {"LabelScale", 710, 166, 0, 0, kAnchorTopRight, 749, 698},
     {"SpinEditScale", 751, 162, 50, 21, kAnchorTopRight},
-    {"LabelWidth", 614, 192, 0, 0, kAnchorTopRight, 642},
+    {"LabelWidth", 614, 192, 0, 0, kAnchorTopRight, 642, 576},
     {"SpinEditWidth", 644, 188, 50, 21, kAnchorTopRight},
-    {"LabelHeight", 721, 192, 0, 0, kAnchorTopRight, 749},
+    {"LabelHeight", 721, 192, 0, 0, kAnchorTopRight, 749, 698},
     {"SpinEditHeight", 751, 188, 50, 21, kAnchorTopRight},
-    {"LabelMargin", 593, 217, 0, 0, kAnchorTopRight, 642},
+    {"LabelMargin", 593, 217, 0, 0, kAnchorTopRight, 642, 576},
     {"SpinEditMargin", 644, 213, 50, 21, kAnchorTopRight},
-    {"LabelNum", 760, 217, 0, 0, kAnchorTopRight, 780},
+    {"LabelNum", 760, 217, 0, 0, kAnchorTopRight, 780, 698},
     {"CheckBoxNum", 782, 216, 19, 15, kAnchorTopRight},
-    {"Labelcompress", 614, 242, 0, 0, kAnchorTopRight, 642},
+    {"Labelcompress", 614, 242, 0, 0, kAnchorTopRight, 642, 576},
     {"ComboBoxCop", 644, 238, 157, 21, kAnchorTopRight},
-    {"LabelQuality", 614, 267, 0, 0, kAnchorTopRight, 642},
+    {"LabelQuality", 614, 267, 0, 0, kAnchorTopRight, 642, 576},
     {"SpinEditQuality", 644, 263, 50, 21, kAnchorTopRight},
-    {"LabelPos", 580, 291, 0, 0, kAnchorTopRight},
+    {"LabelPos", 580, 291, 0, 0, kAnchorTopRight, 0, 696},
     {"ComboBoxPos", 578, 307, 116, 21, kAnchorTopRight},
-    {"LabelMerge", 701, 291, 0, 0, kAnchorTopRight},
+    {"LabelMerge", 701, 291, 0, 0, kAnchorTopRight, 0, 800},
     {"ComboBoxMerge", 699, 307, 102, 21, kAnchorTopRight},
     {"BtnPrev", 699, 335, 102, 25, kAnchorTopRight},
     {"LabelTitle", 618, 382, 0, 0, kAnchorTopRight, 646},

@@ -21,6 +21,10 @@ struct TControlPlace
     // For a label that keeps its right edge when its text changes (it ends just before the
     // control it names): that edge; 0 for a label that grows to the right.
     int rightEdge = 0;
+    // For a label whose text may be longer than the design's in some language: how far its text
+    // may reach before it meets its neighbour (the leftmost x for a label that keeps its right
+    // edge, else the rightmost x); a longer text is drawn condensed to fit. 0: no limit.
+    int textLimit = 0;
 };
 
 // A design-time font of one control that differs from its window's font (found by object

@@ -233,6 +233,56 @@ TEST_F(TClassicWindow, LanguageMenuFromTheLabelSwitchesTextsAndPointFonts)
     EXPECT_NE(testsupport::ReadFileText(SettingsFile()).find("Default=English"), std::string::npos);
 }
 
+// The tight settings column holds every shipped language: a label whose text is longer than
+// the room up to its neighbour is condensed to fit, and a later language with a short text
+// gives it back the window's font.
+TEST_F(TClassicWindow, LongLabelsAreCondensedToTheirRoomAndWidenAgain)
+{
+    WriteSettings("[LANGUAGE]\nDefault=French\n");
+    ui::TFrmVelmora& window = Open();
+    const auto checkRooms = [&](const char* language)
+    {
+        SCOPED_TRACE(language);
+        for (const ui::TControlPlace& place : ui::EarlierWindowEdition().places)
+        {
+            if (place.textLimit == 0)
+                continue;
+            const QString name = QString::fromUtf8(place.name.data(), place.name.size());
+            auto* label = window.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr) << place.name;
+            SCOPED_TRACE(label->text().toStdString());
+            if (place.rightEdge > 0)
+            {
+                EXPECT_EQ(label->x() + label->width(), place.rightEdge);
+                EXPECT_GE(label->x(), place.textLimit);
+            }
+            else
+            {
+                EXPECT_EQ(label->x(), place.left);
+                EXPECT_LE(label->x() + label->width(), place.textLimit);
+            }
+        }
+    };
+    checkRooms("French");
+    EXPECT_LT(window.LabelNum->font().stretch(), 100); // "Numéros de page"
+    EXPECT_EQ(window.LabelNum->font().families(), window.font().families());
+
+    for (const char* language : {"German", "English", "Chinese"})
+    {
+        QAction* item = window.FindLanguageItem(language);
+        ASSERT_NE(item, nullptr) << language;
+        item->trigger();
+        checkRooms(language);
+    }
+    // In Chinese every label fits as it is, in the language's font.
+    for (QLabel* label : {window.LabelNum, window.Labelcompress, window.LabelMargin})
+    {
+        EXPECT_EQ(label->font().stretch(), window.font().stretch());
+        EXPECT_EQ(label->font().families(), window.font().families());
+        EXPECT_EQ(label->font().pixelSize(), window.font().pixelSize());
+    }
+}
+
 // Without a language file the messages hold their built-in texts from the start, and the
 // version label reads the built-in "MS_Ver".
 TEST_F(TClassicWindow, VersionLabelWithoutLanguageFilesReadsTheBuiltInText)

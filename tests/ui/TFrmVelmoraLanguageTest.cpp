@@ -261,6 +261,17 @@ TEST_F(TLanguageTest, ChoosingALanguageAppliesItAndChoosingTheSameOneReadsNothin
     EXPECT_EQ(window->BtnConvert->text(), QStringLiteral("开始转换"));
     EXPECT_TRUE(window->LabelInfo->text().startsWith(QStringLiteral("列表中共有 0 个图片")));
     EXPECT_FALSE(window->LabelLanguage->isVisibleTo(window.get()));
+    // The settings column changes its font with the language, every time.
+    for (QWidget* control :
+         {static_cast<QWidget*>(window->LabelPaper), static_cast<QWidget*>(window->ComboBoxCop)})
+    {
+        EXPECT_EQ(control->font().families(), window->font().families());
+        EXPECT_EQ(control->font().pixelSize(), window->font().pixelSize());
+    }
+    window->FindLanguageItem("English")->trigger();
+    EXPECT_EQ(window->LabelPaper->font().families().value(0), "Tahoma");
+    EXPECT_EQ(window->LabelPaper->font().pixelSize(), window->font().pixelSize());
+    chinese->trigger();
 
     // With its file gone, choosing the language in use must leave everything as it is.
     fs::remove(Languages() / "Chinese.isl");
