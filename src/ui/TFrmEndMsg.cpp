@@ -3,6 +3,7 @@
 #include "ui/TDesktopServices.h"
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
+#include "ui/kit/TCentring.h"
 #include "ui/kit/TColors.h"
 #include "ui/kit/TControls.h"
 #include "ui/kit/TFonts.h"
@@ -149,11 +150,7 @@ void ShowFinishMessage(const QString& caption, const QString& headline,
     dialog.SetResult(caption, headline, outputFolder, outputFile);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (parent)
-    {
-        QRect frame = dialog.frameGeometry();
-        frame.moveCenter(parent->frameGeometry().center());
-        dialog.move(frame.topLeft());
-    }
+        kit::CentreWindowOn(&dialog, parent->frameGeometry());
     dialog.exec();
 }
 

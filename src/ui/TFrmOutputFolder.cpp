@@ -4,6 +4,7 @@
 #include "settings/TMessageTable.h"
 #include "ui/TDesktopServices.h"
 #include "ui/TPickFolder.h"
+#include "ui/kit/TCentring.h"
 #include "ui/kit/TColors.h"
 #include "ui/kit/TControls.h"
 #include "ui/kit/TFonts.h"
@@ -35,11 +36,8 @@ bool IsFolder(const std::filesystem::path& path)
 void CentreOnScreen(QWidget& window)
 {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    if (screen)
+        kit::CentreWindowOn(&window, screen->availableGeometry());
 }
 
 } // namespace

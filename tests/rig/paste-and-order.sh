@@ -96,12 +96,15 @@ wait_for "$START_TENTHS" window_titled "Information" ||
 finish="$(window_titled "Information")"
 read -r fx fy fw fh < <(geometry_of "$finish")
 [[ "$fw $fh" == "434 145" ]] || fail "finish dialog is $fw x $fh, expected 434 x 145"
-# Over the main window, centred across it (the window manager's border may add a pixel).
-centre_offset=$(((2 * fx + fw) - (2 * MAIN_X + 962)))
-((centre_offset >= -4 && centre_offset <= 4)) ||
-    fail "finish dialog at x $fx is not centred across the main window at x $MAIN_X"
-((fy > MAIN_Y && fy + fh < MAIN_Y + 575)) ||
-    fail "finish dialog at y $fy is not over the main window at y $MAIN_Y"
+# Its frame (the window manager's title bar and borders) centred on the main window, which has
+# none: twice the distance of the centres within a few pixels.
+read -r left right top bottom < <(xprop -id "$finish" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *//p' | tr -d ',')
+[[ -n ${bottom:-} ]] || fail "the finish dialog has no frame extents"
+centre_x=$(((2 * (fx - left) + fw + left + right) - (2 * MAIN_X + 962)))
+centre_y=$(((2 * (fy - top) + fh + top + bottom) - (2 * MAIN_Y + 575)))
+((centre_x >= -4 && centre_x <= 4 && centre_y >= -4 && centre_y <= 4)) ||
+    fail "finish dialog's frame is off the main window's centre by $centre_x/2, $centre_y/2"
 screenshot finish-dialog
 # Close through its Close button (94 x 29 at 326, 11 in the panel at the dialog's top 96).
 xdotool mousemove $((fx + 326 + 47)) $((fy + 96 + 11 + 14)) click 1
