@@ -1,11 +1,9 @@
 #pragma once
 
+#include "imaging/TDefaultInitAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace imaging
@@ -18,26 +16,6 @@ enum class TPixelFormat
     None,  // empty bitmap, 0 x 0
     Bit1,  // ceil(width / 8) bytes a row, leftmost pixel in the most significant bit, 1 = white
     Rgb24, // 3 x width bytes a row, each pixel stored blue, green, red
-};
-
-// Allocator that leaves new bytes uninitialised, so that a bitmap a reader is about to fill
-// completely is not first written with zeros.
-template <class T> struct TDefaultInitAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        using other = TDefaultInitAllocator<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this),
-                                                            p, std::forward<Args>(args)...);
-    }
 };
 
 // The in-memory picture: rows top-down, tightly packed (no padding between rows), and an

@@ -1,5 +1,7 @@
 #include "imaging/TLanczosResampler.h"
 
+#include "imaging/TDefaultInitAllocator.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -281,7 +283,7 @@ void TLanczosResampler::ResamplePlane(const std::uint8_t* src, int srcWidth, int
         static_cast<std::size_t>(srcWidth) * static_cast<std::size_t>(channels);
     const std::uint8_t* rows = src;
     std::size_t rowsStride = srcStride;
-    std::vector<std::uint8_t> between;
+    std::vector<std::uint8_t, TDefaultInitAllocator<std::uint8_t>> between;
     if (dstHeight != srcHeight)
     {
         const TAxisWeights weights = AxisWeights(srcHeight, dstHeight);
