@@ -348,6 +348,9 @@ void ApplyWindowLanguage(QWidget* window, std::string_view section,
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, edition);
     const QFont windowFont = QFontOf(look.windowFont);
     SetWindowFont(window, windowFont);
+    // The labels sized to their texts in the section measure them again in the new font.
+    for (QLabel* label : window->findChildren<QLabel*>())
+        AutoSizeLabel(label);
     const bool preview = TTextTools::SameName(section, "FrmPreview") ||
                          TTextTools::SameName(section, "FrmPreviewPDF");
     auto* caption = qobject_cast<QLabel*>(FindComponent(window, "LabelCaption"));

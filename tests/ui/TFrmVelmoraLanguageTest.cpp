@@ -2,7 +2,9 @@
 // message table, and the shared routine of the other windows.
 #include "UiTestSupport.h"
 
+#include "settings/TMessageTable.h"
 #include "support/TestSupport.h"
+#include "ui/TFrmOutputFolder.h"
 #include "ui/TFrmVelmora.h"
 #include "ui/TLanguageApplier.h"
 #include "ui/TWindowEdition.h"
@@ -359,6 +361,25 @@ TEST_F(TLanguageTest, PreviewCaptionsTakeTheWindowFontCentredInTheTitleBand)
     EXPECT_EQ(label->font().families().value(0), "Microsoft YaHei");
     EXPECT_EQ(label->y(), (32 - label->height()) / 2);
     EXPECT_EQ(label->x(), 21);
+}
+
+// A dialog's label sized to its text measures it in the language's font, which comes after the
+// texts: in Chinese the output folder's title was cut to "输出文件".
+TEST_F(TLanguageTest, DialogLabelsShowTheirWholeTextInTheLanguagesFont)
+{
+    const fs::path folder = fs::path(VELMORA_SOURCE_DIR) / "resources/Languages";
+    const settings::TMessageTable messages;
+    for (const char* language : {"Chinese", "English", "French", "German"})
+    {
+        SCOPED_TRACE(language);
+        ui::TFrmOutputFolder dialog(messages);
+        dialog.show();
+        ui::ApplyWindowLanguage(&dialog, "FrmOutputFolder",
+                                folder / (std::string(language) + ".isl"), language);
+        EXPECT_EQ(dialog.LabelTitle->font().families(), dialog.font().families());
+        EXPECT_GE(dialog.LabelTitle->width(), dialog.LabelTitle->sizeHint().width());
+        EXPECT_GE(dialog.LabelTitle->height(), dialog.LabelTitle->sizeHint().height());
+    }
 }
 
 } // namespace
