@@ -5,10 +5,12 @@
 #include "ui/TFrmVelmora.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TArtwork.h"
+#include "ui/kit/TQtTranslations.h"
 #include "ui/kit/TStyle.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +38,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(
         QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
     QGuiApplication::setDesktopFileName(kProgramName);
+    ui::kit::InstallQtTranslations(application, QLocale::system());
 
     if (instanceLock.AnotherInstanceRuns())
     {

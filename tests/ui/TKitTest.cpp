@@ -5,9 +5,13 @@
 #include "ui/kit/TColors.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFonts.h"
+#include "ui/kit/TQtTranslations.h"
 #include "ui/kit/TSpinEdit.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QTest>
+#include <QTranslator>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -104,6 +108,40 @@ TEST(TSpinEdit, BlankReadsAsItsBlankValueAndNumbersStayInRange)
     field.SetValue(1);
     field.stepBy(-1);
     EXPECT_EQ(field.text(), "1");
+}
+
+// Qt's own texts follow the system's locale: the buttons of a message box and the labels of the
+// file dialog in Chinese and German; in English they read as Qt has them.
+TEST(TQtTranslations, QtsOwnTextsFollowTheLocale)
+{
+    struct TCase
+    {
+        const char* locale;
+        bool installed;
+        const char* cancel;   // a message box's Cancel button
+        const char* fileName; // the file dialog's name field
+    };
+    const TCase cases[] = {
+        {"zh_CN", true, "取消", "文件名称(&N)："},
+        {"de_DE", true, "Abbrechen", "Datei&name:"},
+        {"en_US", true, "Cancel", "File &name:"},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(ui::kit::InstallQtTranslations(*QCoreApplication::instance(),
+                                                 QLocale(QString::fromLatin1(c.locale))),
+                  c.installed);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                  QString::fromUtf8(c.cancel));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+                  QString::fromUtf8(c.fileName));
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>())
+        {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
 }
 
 } // namespace
