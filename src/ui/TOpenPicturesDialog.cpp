@@ -58,6 +58,10 @@ TOpenPicturesDialog::TOpenPicturesDialog(QWidget* parent, const QString& title,
     PreviewText = new QLabel(pane);
     PreviewText->setObjectName(QStringLiteral("PreviewText"));
     PreviewText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The size under the picture is written in the font of the window the dialog serves, which
+    // the language chose; the rest of the dialog is Qt's own.
+    if (parent)
+        PreviewText->setFont(parent->window()->font());
     paneLayout->addWidget(PreviewPicture);
     paneLayout->addWidget(PreviewText);
     paneLayout->addStretch(1);

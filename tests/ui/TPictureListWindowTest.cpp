@@ -435,16 +435,21 @@ TEST_F(TPictureListWindow, InsertOpensTheDialogOnlyWhileItsButtonIsEnabled)
     m_window->BtnOpenFiles->setEnabled(true);
     QString title;
     QStringList filters;
+    QFont previewFont;
     TModalWatch<ui::TOpenPicturesDialog> watch(
         [&](ui::TOpenPicturesDialog* dialog)
         {
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
+            previewFont = dialog->PreviewText->font();
             dialog->reject();
         });
     QTest::keyClick(&View(), Qt::Key_Insert);
     EXPECT_TRUE(watch.Seen());
     EXPECT_EQ(title, m_window->Message("MS_SelImage"));
+    // The preview's size text is in the window's font.
+    EXPECT_EQ(previewFont.families(), m_window->font().families());
+    EXPECT_EQ(previewFont.pixelSize(), m_window->font().pixelSize());
     ASSERT_GE(filters.size(), 3);
     EXPECT_TRUE(filters[0].startsWith(m_window->Message("MS_AllImages") +
                                       QStringLiteral(" (*.tiff *.tif *.fax")));
