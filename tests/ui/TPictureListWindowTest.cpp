@@ -17,6 +17,7 @@
 #include "ui/kit/TFlatPanel.h"
 #include "ui/kit/TFormShadow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -455,6 +456,35 @@ TEST_F(TPictureListWindow, InsertOpensTheDialogOnlyWhileItsButtonIsEnabled)
                                       QStringLiteral(" (*.tiff *.tif *.fax")));
     EXPECT_TRUE(filters[1].endsWith(QStringLiteral("(*)")));
     EXPECT_EQ(m_window->PictureCount(), 0);
+}
+
+// The dialog lists pictures whatever the case of their extensions under the all-pictures
+// entry, and nothing else.
+TEST_F(TPictureListWindow, OpenDialogListsUpperCaseNamesUnderAllPictures)
+{
+    TTempDir folder;
+    testsupport::WritePhotoJpeg(folder / "IMG_0001.JPG", 40, 30);
+    testsupport::WriteSolidPng(folder / "scan.Png", 20, 20, {1, 2, 3});
+    testsupport::WriteFileText(folder / "notes.txt", "not a picture");
+    m_window->CurPath = folder.Path().string() + "/";
+    QStringList listed;
+    TModalWatch<ui::TOpenPicturesDialog> watch(
+        [&](ui::TOpenPicturesDialog* dialog)
+        {
+            auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            // The file system model fills in on its own thread.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000));
+            QTest::qWait(100);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            dialog->reject();
+        });
+    QTest::keyClick(&View(), Qt::Key_Insert);
+    ASSERT_TRUE(watch.Seen());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("scan.Png")}));
 }
 
 TEST_F(TPictureListWindow, OpenFilterListsTheReadableFormats)
