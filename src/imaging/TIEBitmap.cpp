@@ -233,6 +233,40 @@ void TIEBitmap::ConvertToRgb24()
     Swap(result);
 }
 
+void TIEBitmap::ResampleBlackAndWhite(TIEBitmap& result) const
+{
+    // The three colour planes of a black-and-white picture are the same, and the resampler
+    // treats each plane alike: one grey plane is resampled and copied into all three. That
+    // gives the same bytes for a third of the memory (a scanned A4 page at 300 dpi would
+    // otherwise become 26 MB of colour before it shrinks).
+    using TPlane = std::vector<std::uint8_t, TDefaultInitAllocator<std::uint8_t>>;
+    const auto width = static_cast<std::size_t>(m_width);
+    TPlane grey(width * static_cast<std::size_t>(m_height));
+    for (int y = 0; y < m_height; ++y)
+    {
+        std::uint8_t* g = grey.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < m_width; ++x)
+            g[x] = IsWhite(x, y) ? 255 : 0;
+    }
+    const int newWidth = result.Width();
+    const int newHeight = result.Height();
+    const auto smallWidth = static_cast<std::size_t>(newWidth);
+    TPlane small(smallWidth * static_cast<std::size_t>(newHeight));
+    TLanczosResampler::ResamplePlane(grey.data(), m_width, m_height, width, 1, small.data(),
+                                     newWidth, newHeight, smallWidth);
+    for (int y = 0; y < newHeight; ++y)
+    {
+        const std::uint8_t* g = small.data() + static_cast<std::size_t>(y) * smallWidth;
+        std::uint8_t* d = result.ScanLine(y);
+        for (int x = 0; x < newWidth; ++x, d += 3)
+        {
+            d[0] = g[x];
+            d[1] = g[x];
+            d[2] = g[x];
+        }
+    }
+}
+
 void TIEBitmap::Resample(int newWidth, int newHeight)
 {
     if (newWidth < 0 || newHeight < 0)
@@ -244,11 +278,13 @@ void TIEBitmap::Resample(int newWidth, int newHeight)
         FreeImage();
         return;
     }
-    ConvertToRgb24();
     TIEBitmap result;
     result.AllocateUninitialized(newWidth, newHeight, TPixelFormat::Rgb24);
-    TLanczosResampler::ResamplePlane(Bits(), m_width, m_height, m_rowBytes, 3, result.Bits(),
-                                     newWidth, newHeight, result.RowBytes());
+    if (m_format == TPixelFormat::Bit1)
+        ResampleBlackAndWhite(result);
+    else
+        TLanczosResampler::ResamplePlane(Bits(), m_width, m_height, m_rowBytes, 3, result.Bits(),
+                                         newWidth, newHeight, result.RowBytes());
     if (HasAlphaChannel())
     {
         result.m_alpha.resize(static_cast<std::size_t>(newWidth) *

@@ -88,6 +88,8 @@ public:
     void ConvertToRgb24();
 
 private:
+    // Resamples this 1-bit picture into result, already allocated as 24-bit at the new size.
+    void ResampleBlackAndWhite(TIEBitmap& result) const;
     std::size_t RowOffset(int row) const { return static_cast<std::size_t>(row) * m_rowBytes; }
     std::size_t AlphaOffset(int row) const
     {

@@ -193,6 +193,51 @@ TEST_P(LanczosResample, VectorAndPortableLoopsGiveTheSamePixels)
             << "row " << y;
 }
 
+TEST_P(LanczosResample, OneBitPictureGivesTheBytesOfItsColourCopy)
+{
+    // A black-and-white picture is resampled as one grey plane; the result must be what the
+    // same picture in 24-bit colour gives, byte for byte, with and without an alpha plane.
+    const TSizeCase& c = GetParam();
+    TIEBitmap bits(c.srcWidth, c.srcHeight, TPixelFormat::Bit1);
+    std::uint32_t state = 987;
+    for (int y = 0; y < c.srcHeight; ++y)
+        for (int x = 0; x < c.srcWidth; ++x)
+        {
+            state = state * 1664525u + 1013904223u;
+            bits.SetWhite(x, y, ((state >> 27) & 3) != 0);
+        }
+    for (const bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+        TIEBitmap grey = bits;
+        if (alpha)
+        {
+            grey.AddAlphaChannel();
+            for (int y = 0; y < c.srcHeight; ++y)
+                for (int x = 0; x < c.srcWidth; ++x)
+                    grey.AlphaScanLine(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+        }
+        TIEBitmap colour = grey;
+        colour.ConvertToRgb24();
+        grey.Resample(c.width, c.height);
+        colour.Resample(c.width, c.height);
+        ASSERT_EQ(grey.PixelFormat(), TPixelFormat::Rgb24);
+        ASSERT_EQ(grey.HasAlphaChannel(), alpha);
+        for (int y = 0; y < c.height; ++y)
+        {
+            ASSERT_EQ(std::memcmp(grey.ScanLine(y), colour.ScanLine(y), colour.RowBytes()), 0)
+                << "row " << y;
+            if (alpha)
+            {
+                ASSERT_EQ(std::memcmp(grey.AlphaScanLine(y), colour.AlphaScanLine(y),
+                                      static_cast<std::size_t>(c.width)),
+                          0)
+                    << "alpha row " << y;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TLanczosResampler, LanczosResample, testing::ValuesIn(kSizeCases),
                          testsupport::TCaseName());
 
