@@ -46,11 +46,10 @@ private:
     int m_height;
 };
 
-void PlaceControl(QWidget* window, const TControlPlace& place)
+} // namespace
+
+void PlaceControl(QWidget* control, const TControlPlace& place)
 {
-    auto* control = window->findChild<QWidget*>(FromUtf8(place.name));
-    if (!control)
-        return;
     if (place.width > 0 && place.height > 0)
         control->setGeometry(place.left, place.top, place.width, place.height);
     else
@@ -59,8 +58,6 @@ void PlaceControl(QWidget* window, const TControlPlace& place)
         control->adjustSize();
     }
 }
-
-} // namespace
 
 int PixelSizeOfFont(const settings::TDesignFont& designFont)
 {
@@ -132,7 +129,10 @@ void ApplyWindowLayout(QWidget* window, const TWindowLayout& layout, const QImag
         window->setFont(kit::FontWithPixelSize(layout.fontFamily, layout.fontPixels));
     ApplyControlFonts(window, layout.fonts);
     for (const TControlPlace& place : layout.places)
-        PlaceControl(window, place);
+    {
+        if (auto* control = window->findChild<QWidget*>(FromUtf8(place.name)))
+            PlaceControl(control, place);
+    }
 
     if (!face.isNull())
     {

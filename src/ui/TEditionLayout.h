@@ -30,6 +30,10 @@ void ApplyControlFonts(QWidget* window, std::span<const TControlFont> fonts);
 // mouse cursor.
 void ApplyMainWindowDesign(QWidget* window, const TWindowEdition& edition);
 
+// Puts a control where the place says: at its size, or at its natural size when the place gives
+// none.
+void PlaceControl(QWidget* control, const TControlPlace& place);
+
 // Lays out a window other than the main window as the edition draws it: its client size (the
 // window keeps its centre), the places of its controls, its design font and its controls' own
 // fonts; with a face picture the skin is painted again at the new size and the window cut to

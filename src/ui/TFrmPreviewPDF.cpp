@@ -4,6 +4,7 @@
 #include "ui/TPreviewPageView.h"
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
+#include "ui/kit/TBandMove.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TColors.h"
 #include "ui/kit/TControls.h"
@@ -13,11 +14,9 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QWindow>
 
 #include <exception>
 #include <mutex>
@@ -80,7 +79,7 @@ TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
     white.setColor(QPalette::WindowText, Qt::white);
     LabelCaption->setPalette(white);
     LabelMove = kit::MakeControl<QLabel>(this, "LabelMove", 0, 0, kClientWidth, 42);
-    LabelMove->installEventFilter(this);
+    m_bandMove = new kit::TBandMove(LabelMove);
     ImageEnView1 = kit::MakeControl<TPreviewPageView>(this, "ImageEnView1", 13, 42, 541, 421);
     BtnOk = kit::MakeControl<QPushButton>(this, "BtnOk", 445, 476, 109, 27);
     BtnOk->setText(QStringLiteral("OK"));
@@ -287,13 +286,7 @@ void TFrmPreviewPDF::BtnOkClick()
 
 void TFrmPreviewPDF::LabelMoveMouseDown(Qt::MouseButton button, QPoint globalPosition)
 {
-    // The window manager moves the window for the left button where it can; otherwise (other
-    // buttons, no window manager) the window follows the mouse while the button is held.
-    if (button == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_movingByHand = true;
-    m_moveStart = globalPosition;
-    m_windowStart = pos();
+    m_bandMove->Begin(button, globalPosition);
 }
 
 void TFrmPreviewPDF::closeEvent(QCloseEvent* event)
@@ -307,36 +300,6 @@ void TFrmPreviewPDF::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PaintSkinPicture();
-}
-
-bool TFrmPreviewPDF::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == LabelMove)
-    {
-        switch (event->type())
-        {
-        case QEvent::MouseButtonPress:
-        {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            LabelMoveMouseDown(mouse->button(), mouse->globalPosition().toPoint());
-            return true;
-        }
-        case QEvent::MouseMove:
-            if (m_movingByHand)
-            {
-                const auto* mouse = static_cast<QMouseEvent*>(event);
-                move(m_windowStart + (mouse->globalPosition().toPoint() - m_moveStart));
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            m_movingByHand = false;
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace ui

@@ -26,6 +26,7 @@ class TPreviewPageView;
 namespace kit
 {
 class TAnchors;
+class TBandMove;
 class TBitmapButton;
 class TFormShadow;
 } // namespace kit
@@ -89,7 +90,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // One picture as the preview read it: its full pixel size (0 x 0 when it could not be
@@ -127,9 +127,7 @@ private:
     int m_readCount = 0;
     int m_pendingReads = 0;
     bool m_redrawQueued = false;
-    bool m_movingByHand = false;
-    QPoint m_moveStart;
-    QPoint m_windowStart;
+    kit::TBandMove* m_bandMove = nullptr; // moves the window by LabelMove
 };
 
 } // namespace ui

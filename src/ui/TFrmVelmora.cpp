@@ -377,13 +377,7 @@ void TFrmVelmora::PlaceControls()
         auto* control = findChild<QWidget*>(FromUtf8(place.name), Qt::FindDirectChildrenOnly);
         if (!control)
             continue;
-        if (place.width > 0 && place.height > 0)
-            control->setGeometry(place.left, place.top, place.width, place.height);
-        else
-        {
-            control->move(place.left, place.top);
-            control->adjustSize();
-        }
+        PlaceControl(control, place);
         if (place.rightEdge > 0)
             control->setProperty("RightEdge", place.rightEdge);
         if (place.textLimit > 0)
