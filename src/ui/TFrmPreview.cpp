@@ -326,6 +326,7 @@ void ShowPicturePreview(const QString& caption, const std::filesystem::path& pat
                         const QImage& face, const TPreviewLanguage& applyLanguage, QWidget* parent)
 {
     TFrmPreview preview(face, parent);
+    preview.setWindowTitle(caption); // the window system's title is the painted one
     preview.LabelCaption->setText(caption);
     preview.LabelCaption->adjustSize();
     if (applyLanguage)

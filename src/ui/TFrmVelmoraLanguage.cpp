@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QBitmap>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +80,8 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
     const QFont windowFont = QFontOf(look.windowFont);
     SetWindowFont(this, windowFont);
     const QString title = QString::fromStdString(look.applicationTitle);
-    QGuiApplication::setApplicationDisplayName(title);
+    // The title goes on this window alone: an application display name would be appended by
+    // Qt to the title of every other window and dialog, whose titles are their captions.
     setWindowTitle(title);
     const auto fontOf = [&](const QWidget* widget, const settings::TDesignFont& designFont)
     {

@@ -78,6 +78,8 @@ void TFrmVelmora::BtnPrevClick()
     ApplyWindowLayout(preview, m_windowEdition.layoutPreview, face);
     preview->move(place);
     preview->LabelCaption->setText(QStringLiteral("PDF ") + BtnPrev->text());
+    preview->setWindowTitle(
+        preview->LabelCaption->text()); // the painted caption, also for the window system
     ApplyWindowLanguage(preview, "FrmPreviewPDF",
                         LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
                         Edition());
