@@ -61,7 +61,7 @@ struct TFrmPreviewPDF::TReadMailbox
 };
 
 TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint),
+    : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint),
       m_mailbox(std::make_shared<TReadMailbox>())
 {
     m_mailbox->window = this;

@@ -44,8 +44,9 @@ public:
     static constexpr int kClientWidth = 568;
     static constexpr int kClientHeight = 516;
 
-    // owner: the main window; the preview is a window of its own that stays with it and closes
-    // with it. face: the small skin's face picture (the artwork's "face-frm" when null).
+    // owner: the main window; the preview is a window of its own that stays with it, above it
+    // (the window system is told it is owned: transient for the owner), and closes with it. face:
+    // the small skin's face picture (the artwork's "face-frm" when null).
     explicit TFrmPreviewPDF(QWidget* owner = nullptr, const QImage& face = {});
     ~TFrmPreviewPDF() override;
 

@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -505,6 +506,12 @@ TEST_F(LayoutPreviewFromMainWindow, OpensOnceBesideTheMainWindow)
     WaitForReads(*preview);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->LabelCaption->text(), QStringLiteral("PDF ") + m_window->BtnPrev->text());
+    EXPECT_EQ(preview->windowTitle(), preview->LabelCaption->text());
+    // Owned by the main window: a dialog-type window transient for it, so the window system
+    // keeps it above its owner.
+    EXPECT_EQ(preview->windowType(), Qt::Dialog);
+    ASSERT_NE(preview->windowHandle(), nullptr);
+    EXPECT_EQ(preview->windowHandle()->transientParent(), m_window->windowHandle());
     const QRect area = m_window->screen()->availableGeometry();
     const QRect main = m_window->frameGeometry();
     const convert::TWindowPlace place =
