@@ -28,6 +28,7 @@ namespace ui
 {
 
 struct TWindowEdition;
+class TBusyState;        // picture list and conversion
 class TConversionRunner; // conversion
 class TFrameCounter;     // picture list
 class TThumbnailView;    // picture list
@@ -250,6 +251,9 @@ public:
     int FirstPictureRotation() const;
     // Stops adding a batch of pictures (the window is closing).
     void StopAddingPictures();
+    // What the window is busy with (adding pictures, converting, both): the progress panel and
+    // the controls that wait for work to end follow it. Made on first use.
+    TBusyState& BusyState();
 
     // ---- conversion (TFrmVelmoraConvert.cpp) ----
     void BtnConvertClick();
@@ -312,7 +316,7 @@ public:
     // The thumbnail view that holds the picture list (made by CreatePictureList).
     TThumbnailView* ImageEnMView = nullptr;
     // True while a batch of added pictures is being counted; later batches wait behind it.
-    bool IsAddingPictures() const { return m_addingPictures; }
+    bool IsAddingPictures() const;
 
 private:
     void StartAddingBatch(const std::vector<std::filesystem::path>& files);
@@ -325,7 +329,11 @@ private:
     void ShowFileInformation(const std::filesystem::path& file);
     TFrameCounter* m_frameCounter = nullptr;
     std::vector<std::vector<std::filesystem::path>> m_waitingBatches;
-    bool m_addingPictures = false;
+    // The panel and the controls brought in line with the busy state.
+    void BusyStateChanged();
+    void BusyProgressChanged();
+    TBusyState* m_busy = nullptr;
+    bool m_convertingControls = false; // the controls are in the converting state
 
     // ---- conversion (TFrmVelmoraConvert.cpp) ----
     // The save dialog of single-file mode; true and the chosen file when the user confirms.

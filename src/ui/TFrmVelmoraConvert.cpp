@@ -2,6 +2,7 @@
 #include "ui/TFrmVelmora.h"
 
 #include "convert/TConversionJob.h"
+#include "ui/TBusyState.h"
 #include "ui/TConversionRunner.h"
 #include "ui/TFrmEndMsg.h"
 #include "ui/TFrmOutputFolder.h"
@@ -79,7 +80,7 @@ void TFrmVelmora::StartConversion(bool onePdfPerPage)
 {
     // One job at a time, and none while a batch of pictures is still being counted (the
     // convert button is disabled then; the menu may have been open already).
-    if (IsConverting() || m_addingPictures)
+    if (IsConverting() || IsAddingPictures())
         return;
     const convert::ConversionSettings settings = ReadConversionSettings();
     if (const auto refusal =
@@ -139,13 +140,7 @@ void TFrmVelmora::RunConversion(const convert::ConversionSettings& settings,
     std::vector<convert::TPictureItem> items = PictureItems();
     const int count = static_cast<int>(items.size());
 
-    RzProgressBar1->SetTotal(count);
-    RzProgressBar1->SetDone(0);
-    LabelWait->setText(Message("MS_Processing"));
-    LabelWait->adjustSize(); // the text of the language may be longer than the design's
-    PanelState->show();
-    PanelState->raise();
-    SetConvertingState(true);
+    BusyState().Begin(TBusyState::TWork::Converting, count);
 
     m_jobFile = outputFile;
     m_jobFolder = outputFolder;
@@ -155,8 +150,7 @@ void TFrmVelmora::RunConversion(const convert::ConversionSettings& settings,
     }
     catch (const std::exception&)
     {
-        SetConvertingState(false);
-        PanelState->hide();
+        BusyState().End(TBusyState::TWork::Converting);
         ShowMessageBox(this, QMessageBox::Critical, Message("MS_Error"), Message("MS_Tip5"));
     }
 }
@@ -168,10 +162,7 @@ TConversionRunner& TFrmVelmora::ConversionRunner()
         m_runner = new TConversionRunner(this);
         connect(m_runner, &TConversionRunner::Progress, this,
                 [this](int completed, int)
-                {
-                    if (!m_addingPictures)
-                        RzProgressBar1->SetDone(completed);
-                });
+                { BusyState().Advance(TBusyState::TWork::Converting, completed); });
         connect(m_runner, &TConversionRunner::Finished, this,
                 [this](const convert::TConversionOutcome& outcome, bool stopped)
                 { ConversionEnded(outcome.success, stopped); });
@@ -181,10 +172,8 @@ TConversionRunner& TFrmVelmora::ConversionRunner()
 
 void TFrmVelmora::ConversionEnded(bool success, bool stopped)
 {
-    SetConvertingState(false);
     // Pictures dropped meanwhile may still be counted: their batch keeps the panel.
-    if (!m_addingPictures)
-        PanelState->hide();
+    BusyState().End(TBusyState::TWork::Converting);
     if (stopped)
         return;
     if (success && !m_windowEdition.hasFolderAndFinishDialogs)
@@ -224,7 +213,7 @@ void TFrmVelmora::SetConvertingState(bool converting)
     for (QWidget* control : others)
         control->setEnabled(true);
     // A batch of pictures still being counted keeps the commands that would start another.
-    if (m_addingPictures)
+    if (IsAddingPictures())
     {
         BtnOpenFiles->setEnabled(false);
         BtnOpenFolder->setEnabled(false);
@@ -242,7 +231,7 @@ void TFrmVelmora::ApplyLanguageToDialog(QWidget& dialog)
 
 bool TFrmVelmora::IsConverting() const
 {
-    return m_runner && m_runner->IsRunning();
+    return m_busy && m_busy->IsRunning(TBusyState::TWork::Converting);
 }
 
 void TFrmVelmora::StopConversionAndWait()
@@ -251,10 +240,9 @@ void TFrmVelmora::StopConversionAndWait()
         return;
     // The job stops after the picture in hand: no partial document is left, and an existing
     // file of the target's name keeps its contents.
-    m_runner->StopAndWait();
-    SetConvertingState(false);
-    if (!m_addingPictures)
-        PanelState->hide();
+    if (m_runner)
+        m_runner->StopAndWait();
+    BusyState().End(TBusyState::TWork::Converting);
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 
 #include "convert/TFolderScan.h"
 #include "imaging/TFormatRegistry.h"
+#include "ui/TBusyState.h"
 #include "ui/TDesktopServices.h"
 #include "ui/TEditionLayout.h"
 #include "ui/TFileUris.h"
@@ -201,7 +202,7 @@ void TFrmVelmora::AddPictureFiles(const std::vector<fs::path>& files)
 {
     if (files.empty())
         return;
-    if (m_addingPictures)
+    if (IsAddingPictures())
     {
         // A drop or paste while a batch is counted waits behind it.
         m_waitingBatches.push_back(files);
@@ -212,16 +213,8 @@ void TFrmVelmora::AddPictureFiles(const std::vector<fs::path>& files)
 
 void TFrmVelmora::StartAddingBatch(const std::vector<fs::path>& files)
 {
-    m_addingPictures = true;
     std::vector<fs::path> sorted = convert::SortBatch(files);
-    RzProgressBar1->SetTotal(static_cast<int>(sorted.size()));
-    RzProgressBar1->SetDone(0);
-    LabelWait->setText(Message("MS_Opening"));
-    BtnOpenFiles->setEnabled(false);
-    BtnOpenFolder->setEnabled(false);
-    BtnConvert->setEnabled(false);
-    PanelState->show();
-    PanelState->raise();
+    BusyState().Begin(TBusyState::TWork::Adding, static_cast<int>(sorted.size()));
     ImageEnMView->viewport()->setUpdatesEnabled(false);
     m_frameCounter->Start(std::move(sorted));
 }
@@ -229,21 +222,18 @@ void TFrmVelmora::StartAddingBatch(const std::vector<fs::path>& files)
 void TFrmVelmora::PictureFileCounted(int index, const fs::path& file, int frames, int width,
                                      int height)
 {
-    RzProgressBar1->SetDone(index + 1);
+    BusyState().Advance(TBusyState::TWork::Adding, index + 1);
     if (frames > 0)
         ImageEnMView->AppendFile(file, frames, width, height);
 }
 
 void TFrmVelmora::AddingBatchFinished()
 {
-    BtnOpenFiles->setEnabled(true);
-    BtnOpenFolder->setEnabled(true);
-    BtnConvert->setEnabled(!IsConverting());
-    PanelState->hide();
     ImageEnMView->ClearSelection();
     ImageEnMView->viewport()->setUpdatesEnabled(true);
     ImageEnMView->viewport()->update();
-    m_addingPictures = false;
+    // A conversion still running keeps the panel and the controls.
+    BusyState().End(TBusyState::TWork::Adding);
     RefreshStatusLine();
     RefreshFirstPictureSize();
     RefreshLayoutPreview();
@@ -260,13 +250,68 @@ void TFrmVelmora::StopAddingPictures()
     m_waitingBatches.clear();
     if (m_frameCounter)
         m_frameCounter->Stop();
-    if (m_addingPictures)
+    if (IsAddingPictures())
     {
-        m_addingPictures = false;
         if (ImageEnMView)
             ImageEnMView->viewport()->setUpdatesEnabled(true);
-        PanelState->hide();
+        BusyState().End(TBusyState::TWork::Adding);
     }
+}
+
+bool TFrmVelmora::IsAddingPictures() const
+{
+    return m_busy && m_busy->IsRunning(TBusyState::TWork::Adding);
+}
+
+TBusyState& TFrmVelmora::BusyState()
+{
+    if (!m_busy)
+    {
+        m_busy = new TBusyState(this);
+        connect(m_busy, &TBusyState::StateChanged, this, &TFrmVelmora::BusyStateChanged);
+        connect(m_busy, &TBusyState::ProgressChanged, this, &TFrmVelmora::BusyProgressChanged);
+    }
+    return *m_busy;
+}
+
+void TFrmVelmora::BusyStateChanged()
+{
+    using TWork = TBusyState::TWork;
+    const bool converting = m_busy->IsRunning(TWork::Converting);
+    if (converting != m_convertingControls)
+    {
+        m_convertingControls = converting;
+        SetConvertingState(converting);
+    }
+    // The commands that start more work wait until nothing runs.
+    const bool idle = !m_busy->IsBusy();
+    BtnOpenFiles->setEnabled(idle);
+    BtnOpenFolder->setEnabled(idle);
+    BtnConvert->setEnabled(idle);
+    if (idle)
+    {
+        PanelState->hide();
+        return;
+    }
+    if (m_busy->ShownWork() == TWork::Adding)
+    {
+        LabelWait->setText(Message("MS_Opening"));
+    }
+    else
+    {
+        LabelWait->setText(Message("MS_Processing"));
+        LabelWait->adjustSize(); // the text of the language may be longer than the design's
+    }
+    BusyProgressChanged();
+    PanelState->show();
+    PanelState->raise();
+}
+
+void TFrmVelmora::BusyProgressChanged()
+{
+    const TBusyState::TWork shown = m_busy->ShownWork();
+    RzProgressBar1->SetTotal(m_busy->Total(shown));
+    RzProgressBar1->SetDone(m_busy->Done(shown));
 }
 
 void TFrmVelmora::PM_PasteClick()

@@ -42,8 +42,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -989,6 +991,75 @@ TEST_F(TConvertWindow, ListMayChangeWhileTheJobRuns)
     EXPECT_EQ(WaitForFinishDialog(), Text(m_out / "book.pdf"));
     EXPECT_EQ(testsupport::InspectPdf(m_out / "book.pdf").size(), 6u);
     m_window->ConversionRunner().SetFrameSource(nullptr);
+}
+
+// A reader that holds every read until it is opened (the job stays in its first picture).
+// Opened at the latest when it goes.
+class TGatedSource : public TSlowSource
+{
+public:
+    TGatedSource() : TSlowSource(std::chrono::milliseconds(0)) {}
+    ~TGatedSource() override { Open(); }
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_opened.wait(lock, [this] { return m_open; });
+        }
+        return TSlowSource::ReadFrame(path, request, bitmap);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// Adding pictures and converting may overlap: a batch added while a document is made and
+// counted before the job ends leaves the window in the converting state (panel with the job's
+// progress, commands and settings disabled) until the job ends; then all comes back.
+TEST_F(TConvertWindow, BatchEndingDuringTheJobKeepsTheConvertingState)
+{
+    Add(MakePictures(m_pictures.Path(), 4));
+    const TTempDir more;
+    const auto added = MakePictures(more.Path(), 2);
+    ui::TFrmVelmora& w = *m_window;
+    TGatedSource gate;
+    w.ConversionRunner().SetFrameSource(&gate);
+    ConvertToFile(m_out / "book.pdf");
+    EXPECT_TRUE(w.IsConverting());
+
+    w.AddPictureFiles({added[0].path, added[1].path});
+    EXPECT_TRUE(w.IsAddingPictures());
+    EXPECT_EQ(w.LabelWait->text(), w.Message("MS_Opening"));
+    EXPECT_TRUE(WaitFor([&] { return !w.IsAddingPictures(); }));
+    uitest::ProcessEvents();
+    EXPECT_EQ(w.PictureCount(), 6);
+
+    // The job still runs: the window stays as converting leaves it.
+    EXPECT_TRUE(w.IsConverting());
+    EXPECT_TRUE(w.PanelState->isVisible());
+    EXPECT_EQ(w.LabelWait->text(), w.Message("MS_Processing"));
+    EXPECT_EQ(w.RzProgressBar1->Total(), 4);
+    QWidget* const disabled[] = {w.BtnOpenFiles,  w.BtnOpenFolder,   w.BtnConvert,
+                                 w.ComboBoxSize,  w.SpinEditMargin,  w.ComboBoxCop,
+                                 w.ComboBoxMerge, w.SpinEditQuality, w.EditTitle};
+    for (QWidget* control : disabled)
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+
+    gate.Open();
+    EXPECT_EQ(WaitForFinishDialog(), Text(m_out / "book.pdf"));
+    EXPECT_EQ(testsupport::InspectPdf(m_out / "book.pdf").size(), 4u);
+    for (QWidget* control : disabled)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    w.ConversionRunner().SetFrameSource(nullptr);
 }
 
 // A reader that takes the documents' folder away when it reaches a given picture.
