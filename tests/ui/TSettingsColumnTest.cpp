@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "ui/TFrmVelmora.h"
 #include "ui/TWindowEdition.h"
+#include "ui/kit/TColors.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
 #include "ui/kit/TSpinEdit.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -21,6 +23,12 @@
 
 #include <functional>
 #include <memory>
+
+// GoogleTest prints a rectangle as its place and size.
+static void PrintTo(const QRect& rect, std::ostream* os)
+{
+    *os << rect.x() << "," << rect.y() << " " << rect.width() << " x " << rect.height();
+}
 
 namespace
 {
@@ -131,6 +139,41 @@ TEST_F(TSettingsColumnTest, PictureSizeChoiceHidesThePageControlsAndMovesPageNum
     EXPECT_EQ(window->CheckBoxNum->y(), 363);
     EXPECT_EQ(window->LabelNum->y(), 360);
     EXPECT_TRUE(window->ComboBoxPos->isVisibleTo(window.get()));
+}
+
+// The painted box of a check box in a picture of the window: the bounding rectangle of the
+// pixels in the frame colour, looked for from a little above and left of the control to its
+// right and bottom edges (the combo box below has a frame of the same colour).
+QRect PaintedBox(const QImage& window, const QWidget* checkBox)
+{
+    const QRect around = checkBox->geometry().adjusted(-3, -3, 0, 0) & window.rect();
+    QRect box;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+    {
+        for (int x = around.left(); x <= around.right(); ++x)
+        {
+            if (window.pixelColor(x, y) == ui::kit::kFrameColor)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The check boxes' boxes (not their controls' margins) sit where the layout puts them:
+// landscape at 931,151; page numbers at 708,363, and at 708,311 with the picture-size choice,
+// its label 3 pixels above.
+TEST_F(TSettingsColumnTest, CheckBoxesArePaintedAtTheirPlaces)
+{
+    const auto window = MakeWindow();
+    window->ComboBoxSize->setCurrentIndex(4); // A4
+    QImage picture = window->grab().toImage();
+    EXPECT_EQ(PaintedBox(picture, window->CheckBoxHor), QRect(931, 151, 13, 13));
+    EXPECT_EQ(PaintedBox(picture, window->CheckBoxNum), QRect(708, 363, 13, 13));
+
+    window->ComboBoxSize->setCurrentIndex(window->ComboBoxSize->count() - 2); // picture size
+    picture = window->grab().toImage();
+    EXPECT_EQ(PaintedBox(picture, window->CheckBoxNum), QRect(708, 311, 13, 13));
+    EXPECT_EQ(window->LabelNum->y(), 308);
 }
 
 TEST_F(TSettingsColumnTest, PictureSizeChoiceMakesThePageAroundTheFirstPicture)

@@ -20,9 +20,10 @@ void TFlatCheckBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A 13-pixel box at the right of the control, clear of a label that runs up to it.
+    // A box of 13 x 13 pixels, frame included, from the control's top-left corner: the place
+    // the layout gives a check box is the place of its box.
     const int side = std::min({width(), height(), 13});
-    const QRectF box(width() - side - 1.5, (height() - side) / 2.0 + 0.5, side, side);
+    const QRectF box(0.5, 0.5, side - 1, side - 1); // the frame's pen runs along pixel centres
     const bool hot = underMouse() && isEnabled();
     painter.setPen(QPen(isEnabled() ? kFrameColor : QColor(0xA0, 0xA0, 0xA0), 1));
     painter.setBrush(hot ? QColor(0xE5, 0xF3, 0xFB)

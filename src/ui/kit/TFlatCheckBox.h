@@ -6,7 +6,8 @@ namespace ui::kit
 {
 
 // A check box without a caption of its own (its label sits beside it), framed in the colour of
-// the settings controls and lit while the mouse is over it.
+// the settings controls and lit while the mouse is over it. Its 13 x 13 box is painted at the
+// control's top-left corner.
 class TFlatCheckBox : public QCheckBox
 {
     Q_OBJECT
