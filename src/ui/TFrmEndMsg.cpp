@@ -8,8 +8,15 @@
 #include "ui/kit/TControls.h"
 #include "ui/kit/TFonts.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -33,12 +40,83 @@ bool Exists(const std::filesystem::path& path)
     return !path.empty() && std::filesystem::exists(path, error);
 }
 
+// The invisible break opportunity put after every "/" of a shown path.
+constexpr char16_t kBreak = u'\u200B';
+
+// The path label: it shows the path with break opportunities after its separators, but what
+// leaves it is the path itself. Copying (the copy key or the menu) and the selection that X11
+// offers for pasting with the middle button carry the selected text without the breaks; the
+// accessible name is the path.
+class TPathLabel : public QLabel
+{
+public:
+    explicit TPathLabel(QWidget* parent) : QLabel(parent) {}
+
+    void SetPath(const QString& path)
+    {
+        setText(WrappablePath(path));
+        setToolTip(path);
+        setAccessibleName(path);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event == QKeySequence::Copy)
+        {
+            if (hasSelectedText())
+                QGuiApplication::clipboard()->setText(SelectedPath());
+            event->accept();
+            return;
+        }
+        QLabel::keyPressEvent(event);
+        OfferSelection();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        OfferSelection();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        // The standard menu's Copy goes through the text control, which would copy the breaks.
+        QMenu* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setEnabled(hasSelectedText());
+        connect(copy, &QAction::triggered, this,
+                [this] { QGuiApplication::clipboard()->setText(SelectedPath()); });
+        QAction* all =
+            menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+        all->setShortcut(QKeySequence::SelectAll);
+        connect(all, &QAction::triggered, this,
+                [this]
+                {
+                    setSelection(0, static_cast<int>(text().size()));
+                    OfferSelection();
+                });
+        menu->popup(event->globalPos());
+    }
+
+private:
+    QString SelectedPath() const { return selectedText().remove(QChar(kBreak)); }
+
+    // The window system's selection (X11's primary) gets the path, not the shown text.
+    void OfferSelection()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (hasSelectedText() && clipboard->supportsSelection())
+            clipboard->setText(SelectedPath(), QClipboard::Selection);
+    }
+};
+
 } // namespace
 
 QString WrappablePath(const QString& path)
 {
     QString text = path;
-    text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    text.replace(QLatin1Char('/'), QStringLiteral("/") + QChar(kBreak));
     return text;
 }
 
@@ -59,7 +137,7 @@ TFrmEndMsg::TFrmEndMsg(QWidget* parent)
     Image1->setPixmap(kit::TArtwork::Pixmap(QStringLiteral("icon-success"), devicePixelRatioF()));
     Image1->setScaledContents(true);
     Label1 = kit::MakeControl<QLabel>(this, "Label1", 100, 32, 317, 18);
-    Label2 = kit::MakeControl<QLabel>(this, "Label2", 100, 52, 317, 44);
+    Label2 = kit::MakeControl<TPathLabel>(this, "Label2", 100, 52, 317, 44);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
@@ -101,8 +179,7 @@ void TFrmEndMsg::SetResult(const QString& caption, const QString& headline,
     setWindowTitle(caption);
     Label1->setText(headline);
     const QString shown = PathToText(outputFolder.empty() ? outputFile : outputFolder);
-    Label2->setText(WrappablePath(shown));
-    Label2->setToolTip(shown);
+    static_cast<TPathLabel*>(Label2)->SetPath(shown);
     m_outputFile = outputFile;
     if (!outputFolder.empty())
         m_outputFolder = outputFolder;

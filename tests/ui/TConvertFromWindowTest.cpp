@@ -22,10 +22,15 @@
 #include "ui/TFakeFileManager.h"
 #include "ui/TModalWatch.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -286,6 +291,51 @@ TEST(TFrmEndMsg, ShowsTheFileOrTheFolderAndKeepsTheFolder)
     EXPECT_EQ(perPage.Label2->toolTip(), QStringLiteral("/data/pages/"));
     EXPECT_EQ(perPage.OutputFolder(), fs::path("/data/pages"));
     EXPECT_TRUE(perPage.OutputFile().empty());
+}
+
+// The path shows with break opportunities after its separators, but what leaves the dialog is
+// the path itself: selected and copied with the copy key or the menu, and as the accessible
+// name that a screen reader reads.
+TEST(TFrmEndMsg, CopiedAndAccessiblePathIsThePath)
+{
+    const QString path = QStringLiteral("/data/Über/图片/a-rather-long-folder-name/document.pdf");
+    ui::TFrmEndMsg dialog;
+    dialog.SetResult(QStringLiteral("Info"), QStringLiteral("Done"), fs::path(),
+                     fs::path(path.toStdString()));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Label2->text().count(QChar(0x200B)), path.count(QLatin1Char('/')));
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(dialog.Label2);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), path);
+
+    QGuiApplication::clipboard()->clear();
+    dialog.Label2->setFocus();
+    QTest::keySequence(dialog.Label2, QKeySequence::SelectAll);
+    ASSERT_TRUE(dialog.Label2->hasSelectedText());
+    QTest::keySequence(dialog.Label2, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
+
+    // Part of it, through the menu's Copy.
+    QGuiApplication::clipboard()->clear();
+    dialog.Label2->setSelection(0, 12); // "/​data/​Über"
+    TModalWatch<QMenu> menuWatch(
+        [](QMenu* menu)
+        {
+            for (QAction* action : menu->actions())
+            {
+                if (action->shortcut() == QKeySequence(QKeySequence::Copy))
+                    action->trigger();
+            }
+            menu->close();
+        });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                dialog.Label2->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(dialog.Label2, &menuEvent);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/data/Über"));
+    dialog.close();
 }
 
 // Return closes the dialog, also while the open button has the keyboard focus.
