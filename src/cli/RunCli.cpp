@@ -149,9 +149,15 @@ convert::TConversionTarget BuildTarget(const TCliOptions& options)
     convert::TConversionTarget target;
     if (!options.outputFolder.empty())
     {
-        if (!fs::is_directory(options.outputFolder, ec))
+        const fs::file_status status = fs::status(options.outputFolder, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            throw EUsageError("The output folder " + options.outputFolder.string() +
+                              " cannot be reached: " + ec.message() + ".");
+        if (!fs::exists(status))
             throw EUsageError("The output folder " + options.outputFolder.string() +
                               " does not exist.");
+        if (!fs::is_directory(status))
+            throw EUsageError(options.outputFolder.string() + " is not a folder.");
         target.outputFolder = options.outputFolder;
         return target;
     }

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -152,6 +157,96 @@ TEST(RunCli, PlainAndUtf8NamesArePrintedAsTheyAre)
     ASSERT_EQ(run.status, cli::kExitSuccess) << run.err;
     EXPECT_EQ(run.out, out.string() + "\n");
     EXPECT_TRUE(Contains(run.err, "warning: cannot read " + broken.string() + ";")) << run.err;
+}
+
+// A chain of folders below root whose whole path is longer than the system takes (PATH_MAX),
+// made and removed step by step through descriptors; the deepest folder holds one picture.
+class TDeepFolder
+{
+public:
+    explicit TDeepFolder(const fs::path& root) : m_root(root)
+    {
+        int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_path = root;
+        while (m_path.string().size() <= PATH_MAX)
+        {
+            ::mkdirat(fd, kName.c_str(), 0700);
+            const int next = ::openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            m_path /= kName;
+            ++m_levels;
+        }
+        const int picture = ::openat(fd, "a.jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::vector<std::uint8_t> bytes = testsupport::ReadFileBytes(m_root / "a.jpg");
+        EXPECT_EQ(::write(picture, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(picture);
+        ::close(fd);
+    }
+    ~TDeepFolder()
+    {
+        for (int level = m_levels; level > 0; --level)
+        {
+            std::string relative;
+            for (int i = 0; i < level; ++i)
+                relative += (i ? "/" : "") + kName;
+            const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            // Down to the folder above the one removed, so every call stays short.
+            int parent = fd;
+            for (int i = 0; i + 1 < level; ++i)
+            {
+                const int next =
+                    ::openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::close(parent);
+                parent = next;
+            }
+            if (level == m_levels)
+            {
+                const int deepest =
+                    ::openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                for (const char* name : {"a.jpg", "x.pdf"})
+                    ::unlinkat(deepest, name, 0);
+                ::close(deepest);
+            }
+            ::unlinkat(parent, kName.c_str(), AT_REMOVEDIR);
+            ::close(parent);
+        }
+    }
+    TDeepFolder(const TDeepFolder&) = delete;
+    TDeepFolder& operator=(const TDeepFolder&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+
+private:
+    inline static const std::string kName = std::string(200, 'd');
+    fs::path m_root;
+    fs::path m_path;
+    int m_levels = 0;
+};
+
+// A folder that exists but whose path is longer than the system takes is refused with the
+// system's reason, as input, as the --per-page folder and as the folder of -o alike.
+TEST(RunCli, PathLongerThanTheSystemTakesIsReportedWithTheSystemsReason)
+{
+    testsupport::TTempDir dir;
+    testsupport::WriteSolidJpeg(dir / "a.jpg", 8, 8, {});
+    const TDeepFolder deep(dir.Path());
+    const std::string picture = (dir / "a.jpg").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"-o", (dir / "out.pdf").string(), deep.Path().string()},
+        {"-o", (dir / "out.pdf").string(), (deep.Path() / "a.jpg").string()},
+        {"--per-page", deep.Path().string(), picture},
+        {"-o", (deep.Path() / "x.pdf").string(), picture},
+    };
+    for (const std::vector<std::string>& arguments : cases)
+    {
+        const TCliRun run = RunInProcess(arguments, /*terminal=*/false);
+        EXPECT_NE(run.status, cli::kExitSuccess) << run.err;
+        EXPECT_TRUE(Contains(run.err, "File name too long")) << run.err;
+        EXPECT_FALSE(Contains(run.err, "does not exist")) << run.err;
+        EXPECT_FALSE(Contains(run.err, "no such file")) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.pdf"));
 }
 
 } // namespace
