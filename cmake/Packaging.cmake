@@ -28,6 +28,9 @@ install(TARGETS ${velmora_programs} RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Languages ${CMAKE_SOURCE_DIR}/resources/help
         DESTINATION ${VELMORA_PROGRAM_DIR})
 install(FILES ${velmora_art_files} DESTINATION ${VELMORA_PROGRAM_DIR}/art)
+# Marks the program folder as installed: settings then go to each user's settings folder, never
+# into the program folder, also when root runs the program (platform/TProgramFolder).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/system-install DESTINATION ${VELMORA_PROGRAM_DIR})
 
 # bin/<program> -> ../lib/velmora/<program>; made here and installed as links.
 set(velmora_links ${CMAKE_BINARY_DIR}/install-links)

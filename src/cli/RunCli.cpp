@@ -6,6 +6,7 @@
 #include "convert/PageGeometry.h"
 #include "convert/TConversionJob.h"
 #include "platform/TFileReplacement.h"
+#include "platform/TUtf8.h"
 #include "platform/TVersion.h"
 #include "settings/TIniFile.h"
 #include "settings/TStoredSettings.h"
@@ -26,6 +27,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgramName = "velmora-cli";
 constexpr int kBarWidth = 30;
+
+// One line on err: the program's name, the text made printable, the end of the line.
+void Say(std::ostream& err, const std::string& text)
+{
+    err << kProgramName << ": " << PrintableText(text) << "\n";
+}
 
 // Progress on a terminal, warnings and the written files.
 class TCliListener : public convert::IConversionListener
@@ -53,10 +60,10 @@ public:
     void PictureUnreadable(const convert::TPictureItem& item, const std::string& reason) override
     {
         ClearBar();
-        m_err << kProgramName << ": warning: cannot read " << item.path.string();
+        std::string text = "warning: cannot read " + item.path.string();
         if (item.frame != 0)
-            m_err << " (frame " << item.frame << ")";
-        m_err << "; its place stays empty. " << reason << "\n";
+            text += " (frame " + std::to_string(item.frame) + ")";
+        Say(m_err, text + "; its place stays empty. " + reason);
     }
 
     void FileSaved(const fs::path& file) override
@@ -64,7 +71,7 @@ public:
         if (m_quiet)
             return;
         ClearBar();
-        m_out << file.string() << "\n" << std::flush;
+        m_out << PrintableText(file.string()) << "\n" << std::flush;
     }
 
     void ConversionFinished(const convert::TConversionOutcome&) override
@@ -142,9 +149,15 @@ convert::TConversionTarget BuildTarget(const TCliOptions& options)
     convert::TConversionTarget target;
     if (!options.outputFolder.empty())
     {
-        if (!fs::is_directory(options.outputFolder, ec))
+        const fs::file_status status = fs::status(options.outputFolder, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            throw EUsageError("The output folder " + options.outputFolder.string() +
+                              " cannot be reached: " + ec.message() + ".");
+        if (!fs::exists(status))
             throw EUsageError("The output folder " + options.outputFolder.string() +
                               " does not exist.");
+        if (!fs::is_directory(status))
+            throw EUsageError(options.outputFolder.string() + " is not a folder.");
         target.outputFolder = options.outputFolder;
         return target;
     }
@@ -206,7 +219,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         std::vector<std::string> warnings;
         items = ExpandInputs(options.inputs, &warnings);
         for (const std::string& warning : warnings)
-            err << kProgramName << ": warning: " << warning << "\n";
+            Say(err, "warning: " + warning);
         if (!target.ToFolder())
         {
             // Never a FIFO or a device, nor the settings file or a picture under another name.
@@ -227,17 +240,17 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     catch (const EUsageError& error)
     {
-        err << kProgramName << ": " << error.what() << "\n"
-            << "Try '" << kProgramName << " --help' for more information.\n";
+        Say(err, error.what());
+        err << "Try '" << kProgramName << " --help' for more information.\n";
         return kExitUsage;
     }
 
     if (const auto refusal = convert::CheckBeforeConversion(items.size(), settings))
     {
         if (refusal->textKey == "MS_Tip4")
-            err << kProgramName << ": The inputs hold no pictures. Nothing was written.\n";
+            Say(err, "The inputs hold no pictures. Nothing was written.");
         else
-            err << kProgramName << ": " << MarginRefusal(settings) << "\n";
+            Say(err, MarginRefusal(settings));
         return kExitUsage;
     }
 
@@ -252,31 +265,66 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     if (outcome.end == convert::TConversionEnd::Stopped)
     {
         const int signalNumber = stop ? stop->signal.load() : 0;
-        err << kProgramName << ": Stopped by " << SignalName(signalNumber) << ".";
+        std::string text = "Stopped by " + SignalName(signalNumber) + ".";
         if (targetExisted)
-            err << " " << target.outputFile.string() << " was left as it was.\n";
+            text += " " + target.outputFile.string() + " was left as it was.";
         else if (!target.ToFolder())
-            err << " No file was written.\n";
+            text += " No file was written.";
         else
-            err << " The " << outcome.files.size() << " page file(s) written before were kept.\n";
+            text += " The " + std::to_string(outcome.files.size()) +
+                    " page file(s) written before were kept.";
+        Say(err, text);
         return kExitSignalBase + signalNumber;
     }
     if (!outcome.success)
     {
-        err << kProgramName << ": The conversion failed: " << outcome.cause << "\n";
+        Say(err, "The conversion failed: " + outcome.cause);
         if (targetExisted)
-            err << kProgramName << ": " << target.outputFile.string() << " was left as it was.\n";
+            Say(err, target.outputFile.string() + " was left as it was.");
         else if (!target.ToFolder())
-            err << kProgramName << ": No file was written.\n";
+            Say(err, "No file was written.");
         else if (!outcome.files.empty())
-            err << kProgramName << ": The " << outcome.files.size()
-                << " page file(s) written before the error were kept.\n";
+            Say(err, "The " + std::to_string(outcome.files.size()) +
+                         " page file(s) written before the error were kept.");
         return kExitFailed;
     }
     return kExitSuccess;
 }
 
 } // namespace
+
+std::string PrintableText(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    const auto escape = [&printable](unsigned char byte)
+    {
+        printable += "\\x";
+        printable += kHex[byte >> 4];
+        printable += kHex[byte & 0xF];
+    };
+    std::size_t pos = 0;
+    while (pos < text.size())
+    {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        const std::size_t length = platform::TUtf8::SequenceLength(text, pos);
+        // U+0080 to U+009F (C2 80 to C2 9F) are the C1 controls; some terminals obey them.
+        const bool c1 =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
+        if (length == 0 || byte < 0x20 || byte == 0x7F || c1)
+        {
+            const std::size_t count = c1 ? 2 : 1;
+            for (std::size_t i = 0; i < count; ++i)
+                escape(static_cast<unsigned char>(text[pos + i]));
+            pos += count;
+            continue;
+        }
+        printable.append(text, pos, length);
+        pos += length;
+    }
+    return printable;
+}
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool errIsTerminal, TCliStop* stop)
@@ -290,7 +338,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     catch (const std::exception& error)
     {
-        err << kProgramName << ": " << error.what() << "\n";
+        Say(err, error.what());
         return kExitFailed;
     }
 }

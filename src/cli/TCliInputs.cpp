@@ -134,6 +134,10 @@ std::vector<convert::TPictureItem> ExpandInputs(const std::vector<TCliInput>& in
             items.push_back({name, frame, input.rotation, 0, 0});
             continue;
         }
+        // The system's own reason when it is not simply missing ("File name too long",
+        // "Permission denied").
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            throw EUsageError(input.argument + ": " + ec.message() + ".");
         throw EUsageError(input.argument + ": no such file or folder.");
     }
     return items;

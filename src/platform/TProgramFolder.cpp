@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -72,10 +73,22 @@ std::filesystem::path TProgramFolder::UserSettingsFolder()
     return UserSettingsFolder(std::getenv("XDG_CONFIG_HOME"), home);
 }
 
+bool TProgramFolder::IsSystemInstall(const std::string& programFolder)
+{
+    for (const std::string_view prefix : {"/usr/", "/opt/"})
+        if (programFolder.starts_with(prefix))
+            return true;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(programFolder) / kInstallMarker, ec);
+}
+
 std::filesystem::path TProgramFolder::SettingsFile(const std::string& programFolder,
                                                    const std::filesystem::path& userSettingsFolder)
 {
-    if (userSettingsFolder.empty() || IsWritable(programFolder))
+    // Root may write a system program folder too; settings there would outlive the package
+    // and be shared by every user.
+    if (userSettingsFolder.empty() ||
+        (!IsSystemInstall(programFolder) && IsWritable(programFolder)))
         return std::filesystem::path(programFolder + "Options.ini");
     return userSettingsFolder / "Options.ini";
 }

@@ -25,8 +25,16 @@ public:
     static std::filesystem::path UserSettingsFolder();
     static std::filesystem::path UserSettingsFolder(const char* xdgConfigHome, const char* home);
 
-    // "Options.ini" in the program folder, or in the per-user settings folder when the program
-    // folder cannot be written (a system-wide install) and a per-user folder is known.
+    // The file that `cmake --install` and the package put into the program folder to mark it
+    // as installed.
+    static constexpr const char* kInstallMarker = "system-install";
+    // True for a program folder that was installed (it holds kInstallMarker) or that lies under
+    // a system prefix (/usr, /opt): such a folder never holds settings, whoever may write it.
+    static bool IsSystemInstall(const std::string& programFolder);
+
+    // "Options.ini" in the program folder (a self-contained copy, as in the build folder or
+    // unpacked in a user's own folder), or in the per-user settings folder when the program
+    // folder is a system install or cannot be written, provided a per-user folder is known.
     static std::filesystem::path SettingsFile(const std::string& programFolder);
     static std::filesystem::path SettingsFile(const std::string& programFolder,
                                               const std::filesystem::path& userSettingsFolder);

@@ -94,4 +94,30 @@ TEST(TProgramFolder, SettingsFileOfTheUserWhenTheProgramFolderIsNotWritable)
               std::filesystem::path(programFolder + "Options.ini"));
 }
 
+// An installed program folder keeps no settings even where it may be written (root may write
+// /usr/lib/velmora); a copy without the mark keeps them beside itself.
+TEST(TProgramFolder, SystemInstallKeepsSettingsPerUserEvenWhenWritable)
+{
+    TTempDir dir;
+    std::filesystem::create_directories(dir / "installed");
+    std::filesystem::create_directories(dir / "copy");
+    WriteFileText(dir / "installed" / TProgramFolder::kInstallMarker, "installed\n");
+    const std::string installed = (dir / "installed").string() + "/";
+    const std::string copy = (dir / "copy").string() + "/";
+    ASSERT_TRUE(TProgramFolder::IsWritable(installed));
+
+    EXPECT_TRUE(TProgramFolder::IsSystemInstall(installed));
+    EXPECT_FALSE(TProgramFolder::IsSystemInstall(copy));
+    for (const char* folder : {"/usr/lib/velmora/", "/usr/local/lib/velmora/", "/opt/velmora/"})
+        EXPECT_TRUE(TProgramFolder::IsSystemInstall(folder)) << folder;
+    for (const char* folder : {"/home/ann/velmora/", "/usr-local/velmora/", "/optical/v/"})
+        EXPECT_FALSE(TProgramFolder::IsSystemInstall(folder)) << folder;
+
+    const std::filesystem::path user = dir / "config" / "velmora";
+    EXPECT_EQ(TProgramFolder::SettingsFile(installed, user), user / "Options.ini");
+    EXPECT_EQ(TProgramFolder::SettingsFile("/usr/lib/velmora/", user), user / "Options.ini");
+    EXPECT_EQ(TProgramFolder::SettingsFile(copy, user),
+              std::filesystem::path(copy + "Options.ini"));
+}
+
 } // namespace
