@@ -13,6 +13,7 @@
 #include "ui/TPickFolder.h"
 #include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
+#include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatPanel.h"
@@ -57,7 +58,8 @@ void TFrmVelmora::CreatePictureList()
 {
     ImageEnMView = new TThumbnailView(RzPanel1);
     ImageEnMView->setObjectName(QStringLiteral("ImageEnMView"));
-    ImageEnMView->setAccessibleDescription(ImageEnMView->objectName());
+    kit::SetAccessibleId(ImageEnMView);
+    kit::ShowFocusMark(ImageEnMView->viewport(), ImageEnMView);
     auto* fill = new QGridLayout(RzPanel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(ImageEnMView, 0, 0);

@@ -1,0 +1,272 @@
+// The windows as assistive technology and the keyboard meet them: names, roles and values of
+// the controls, the status line, the shortcuts of the big buttons and the
+// focus marks, in both builds.
+#include "UiTestSupport.h"
+
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+#include "ui/TFrmVelmora.h"
+#include "ui/TWindowEdition.h"
+#include "ui/kit/TAccessible.h"
+#include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TFlatCheckBox.h"
+#include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TSpinEdit.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct TBuildCase
+{
+    const char* name;
+    const ui::TWindowEdition& (*edition)();
+};
+
+void PrintTo(const TBuildCase& build, std::ostream* os)
+{
+    *os << build.name;
+}
+
+const TBuildCase kBuilds[] = {
+    {"current", &ui::CurrentWindowEdition},
+    {"earlier", &ui::EarlierWindowEdition},
+};
+
+class TAccessibility : public ::testing::TestWithParam<TBuildCase>
+{
+protected:
+    TAccessibility()
+    {
+        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
+                 fs::copy_options::recursive);
+        testsupport::WriteFileText(m_program / "Options.ini",
+                                   "[LANGUAGE]\nDefault=English\n[UPGRADE]\nPos=2\n");
+    }
+    ~TAccessibility() override
+    {
+        if (m_window)
+            m_window->close();
+    }
+
+    ui::TFrmVelmora& Open()
+    {
+        m_window = std::make_unique<ui::TFrmVelmora>(GetParam().edition(),
+                                                     m_program.Path().string() + "/");
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        return *m_window;
+    }
+
+    static QAccessibleInterface* Of(QObject* object)
+    {
+        return QAccessible::queryAccessibleInterface(object);
+    }
+
+    testsupport::TTempDir m_program;
+    testsupport::TTempDir m_pictures;
+    std::unique_ptr<ui::TFrmVelmora> m_window;
+};
+
+TEST_P(TAccessibility, EveryFieldIsNamedByItsLabel)
+{
+    ui::TFrmVelmora& window = Open();
+    const std::vector<std::pair<QLabel*, QWidget*>> labelled = {
+        {window.LabelScale, window.SpinEditScale},     {window.LabelWidth, window.SpinEditWidth},
+        {window.LabelHeight, window.SpinEditHeight},   {window.LabelMargin, window.SpinEditMargin},
+        {window.LabelQuality, window.SpinEditQuality}, {window.LabelLandscape, window.CheckBoxHor},
+        {window.LabelNum, window.CheckBoxNum},         {window.LabelTitle, window.EditTitle},
+        {window.LabelAuthor, window.EditAuthor},       {window.LabelSubject, window.EditSubject},
+        {window.Labelkeyword, window.EditKeywords},
+    };
+    for (const auto& [label, field] : labelled)
+    {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ASSERT_FALSE(label->text().trimmed().isEmpty());
+        EXPECT_EQ(Of(field)->text(QAccessible::Name), label->text().trimmed());
+    }
+    // The lists are named by their entry, as Qt does on Linux; the label is their relation.
+    for (const auto& [label, combo] : std::vector<std::pair<QLabel*, QWidget*>>{
+             {window.LabelPaper, window.ComboBoxSize}, {window.Labelcompress, window.ComboBoxCop}})
+    {
+        const auto relations = Of(combo)->relations(QAccessible::Label);
+        ASSERT_EQ(relations.size(), 1);
+        EXPECT_EQ(relations.front().first->object(), label);
+    }
+
+    // A new language renames the check boxes with their labels.
+    window.ApplyLanguage("Chinese", 1);
+    EXPECT_EQ(Of(window.CheckBoxHor)->text(QAccessible::Name),
+              window.LabelLandscape->text().trimmed());
+    EXPECT_NE(window.LabelLandscape->text().trimmed(), QStringLiteral("Landscape"));
+}
+
+TEST_P(TAccessibility, ButtonsAreNamedByCaptionOrHintAndWindowsAreFrames)
+{
+    ui::TFrmVelmora& window = Open();
+    EXPECT_EQ(Of(&window)->role(), QAccessible::Window);
+    EXPECT_EQ(Of(window.BtnOpenFiles)->text(QAccessible::Name), window.BtnOpenFiles->text());
+    EXPECT_EQ(Of(window.BtnConvert)->text(QAccessible::Name), window.BtnConvert->text());
+    for (QAbstractButton* button : std::vector<QAbstractButton*>{
+             window.BtnAscend, window.BtnDescend, window.BtnSysClose, window.BtnSysMinSize})
+    {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_EQ(Of(button)->text(QAccessible::Name), button->toolTip());
+        EXPECT_EQ(Of(button)->role(), QAccessible::Button);
+    }
+    // Descriptions are for people by default: never a code name.
+    for (QWidget* control : window.findChildren<QWidget*>())
+    {
+        if (!control->objectName().isEmpty())
+        {
+            EXPECT_NE(control->accessibleDescription(), control->objectName())
+                << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_P(TAccessibility, SpinEditsReportTheNumberTheyShow)
+{
+    ui::TFrmVelmora& window = Open();
+    window.SpinEditWidth->SetValue(595);
+    QAccessibleInterface* width = Of(window.SpinEditWidth);
+    ASSERT_NE(width->valueInterface(), nullptr);
+    EXPECT_EQ(width->role(), QAccessible::SpinBox);
+    EXPECT_EQ(width->valueInterface()->currentValue().toDouble(), 595.0);
+    EXPECT_EQ(width->valueInterface()->maximumValue().toDouble(), 10000.0);
+    EXPECT_EQ(width->text(QAccessible::Value), QStringLiteral("595"));
+
+    window.SpinEditMargin->SetValue(1.26);
+    EXPECT_EQ(Of(window.SpinEditMargin)->valueInterface()->currentValue().toDouble(), 1.3);
+
+    // A blank field says nothing rather than a number it does not show.
+    window.SpinEditQuality->SetBlank();
+    QAccessibleInterface* quality = Of(window.SpinEditQuality);
+    EXPECT_FALSE(quality->valueInterface()->currentValue().isValid());
+    EXPECT_EQ(quality->text(QAccessible::Value), QString());
+}
+
+TEST_P(TAccessibility, StatusLineIsAStatusBarThatAnnouncesItsChanges)
+{
+    ui::TFrmVelmora& window = Open();
+    QAccessibleInterface* status = Of(window.LabelInfo);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name), window.LabelInfo->text());
+
+    const fs::path picture = m_pictures / "a.jpg";
+    testsupport::WritePhotoJpeg(picture, 40, 30, 1);
+    window.AddPictureFiles({picture});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsAddingPictures(); }, 10000));
+    EXPECT_TRUE(window.LabelInfo->text().startsWith(QStringLiteral("1 ")));
+    EXPECT_EQ(status->text(QAccessible::Name), window.LabelInfo->text());
+}
+
+TEST_P(TAccessibility, DescriptionsAreObjectNamesWhenTestToolsAskForThem)
+{
+    const uitest::TScopedEnvironment ids("VELMORA_ACCESSIBLE_IDS", "1");
+    ui::TFrmVelmora& window = Open();
+    for (QWidget* control : std::vector<QWidget*>{&window, window.BtnOpenFiles, window.ComboBoxCop,
+                                                  window.SpinEditWidth, window.LabelInfo})
+        EXPECT_EQ(Of(control)->text(QAccessible::Description), control->objectName());
+}
+
+TEST_P(TAccessibility, ShortcutsClickTheirButtonsOnlyWhileEnabled)
+{
+    ui::TFrmVelmora& window = Open();
+    struct TKey
+    {
+        QAbstractButton* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+    };
+    const std::vector<TKey> keys = {
+        {window.BtnOpenFiles, Qt::Key_O, Qt::ControlModifier, "Ctrl+O"},
+        {window.BtnOpenFolder, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+O"},
+        {window.BtnConvert, Qt::Key_Return, Qt::ControlModifier, "Ctrl+Return"},
+        {window.BtnHelp, Qt::Key_F1, Qt::NoModifier, "F1"},
+        {window.BtnSysClose, Qt::Key_Q, Qt::ControlModifier, "Ctrl+Q"},
+    };
+    for (const TKey& key : keys)
+    {
+        SCOPED_TRACE(key.shown);
+        // The window's own handler stays out of it: only the click counts here.
+        QObject::disconnect(key.button, &QAbstractButton::clicked, &window, nullptr);
+        QSignalSpy clicks(key.button, &QAbstractButton::clicked);
+        QTest::keyClick(&window, key.key, key.modifiers);
+        uitest::ProcessEvents();
+        EXPECT_EQ(clicks.size(), 1);
+
+        key.button->setEnabled(false);
+        QTest::keyClick(&window, key.key, key.modifiers);
+        uitest::ProcessEvents();
+        EXPECT_EQ(clicks.size(), 1);
+        key.button->setEnabled(true);
+
+        // The tooltip shows the shortcut after the hint or caption.
+        const QString hint =
+            key.button->toolTip().isEmpty() ? key.button->text() : key.button->toolTip();
+        EXPECT_EQ(ui::kit::ToolTipWithShortcut(key.button),
+                  hint + QStringLiteral(" (") + QLatin1String(key.shown) + QLatin1Char(')'));
+    }
+}
+
+TEST_P(TAccessibility, CtrlReturnOpensTheConvertMenuBelowTheButton)
+{
+    ui::TFrmVelmora& window = Open();
+    if (!window.PopupMenuDo)
+        GTEST_SKIP() << "this build converts from the button at once";
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PopupMenuDo->isVisible(); }, 2000));
+    // Right below the button (a screen narrower than the window pushes it to the left).
+    EXPECT_EQ(window.PopupMenuDo->pos().y(),
+              window.BtnConvert->mapToGlobal(QPoint(0, window.BtnConvert->height())).y());
+    // Down picks the first entry; Escape closes the menu without a conversion.
+    QTest::keyClick(window.PopupMenuDo, Qt::Key_Down);
+    EXPECT_EQ(window.PopupMenuDo->activeAction(), window.PM_DoS);
+    QTest::keyClick(window.PopupMenuDo, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.PopupMenuDo->isVisible(); }, 2000));
+}
+
+TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
+{
+    ui::TFrmVelmora& window = Open();
+    for (QWidget* control : std::vector<QWidget*>{window.BtnAscend, window.BtnDescend,
+                                                  window.CheckBoxHor, window.CheckBoxNum})
+    {
+        SCOPED_TRACE(control->objectName().toStdString());
+        ASSERT_NE(control->focusPolicy() & Qt::TabFocus, 0);
+        window.EditTitle->setFocus();
+        uitest::ProcessEvents();
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        uitest::ProcessEvents();
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), without);
+    }
+    // The big buttons stay out of the chain.
+    EXPECT_EQ(window.BtnOpenFiles->focusPolicy(), Qt::NoFocus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, TAccessibility, ::testing::ValuesIn(kBuilds),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace
