@@ -7,6 +7,7 @@
 #include "settings/TUpdater.h"
 #include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TAnchors.h"
@@ -466,6 +467,7 @@ void TFrmVelmora::ConnectControls()
     }};
     for (const auto& [label, field] : labelled)
         kit::LabelControl(label, field);
+    kit::LabelControl(LabelImage, ImageEnMView);
     // The status line is announced as a status bar; every control of the Tab chain shows the
     // focus.
     kit::SetAccessibleRole(LabelInfo, QAccessible::StatusBar);

@@ -70,6 +70,10 @@ void TFrmVelmora::CreatePictureList()
 
     connect(ImageEnMView, &TThumbnailView::ContextMenuRequested, this,
             &TFrmVelmora::ImageEnMViewPopup);
+    // Assistive technology runs the menu's commands on an item as after a right click on it.
+    ImageEnMView->SetItemMenu(PopupMenu1);
+    connect(ImageEnMView, &TThumbnailView::ItemMenuPrepared, this,
+            &TFrmVelmora::UpdateListMenuStates);
     connect(ImageEnMView, &TThumbnailView::DoubleClicked, this, &TFrmVelmora::ImageEnMViewDblClick);
     connect(ImageEnMView, &TThumbnailView::ItemsMoved, this,
             [this]
@@ -97,6 +101,12 @@ void TFrmVelmora::CreatePictureList()
 void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
 {
     // The states are worked out here only; between right clicks they stay as they were.
+    UpdateListMenuStates();
+    PopupMenu1->popup(globalPosition);
+}
+
+void TFrmVelmora::UpdateListMenuStates()
+{
     const std::size_t count = ImageEnMView->Count();
     const std::size_t selected = ImageEnMView->SelectedCount();
     PM_Prev->setEnabled(selected == 1);
@@ -109,7 +119,6 @@ void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
     PM_DelSel->setEnabled(selected >= 1);
     PM_DelAll->setEnabled(count >= 1);
     PM_Pro->setEnabled(selected == 1);
-    PopupMenu1->popup(globalPosition);
 }
 
 void TFrmVelmora::ImageEnMViewDblClick()

@@ -6,6 +6,7 @@
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 #include "ui/TFrmVelmora.h"
+#include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/TSpinEdit.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLabel>
@@ -268,5 +270,123 @@ TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
 
 INSTANTIATE_TEST_SUITE_P(Builds, TAccessibility, ::testing::ValuesIn(kBuilds),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace
+
+namespace
+{
+
+// The picture list's items as assistive technology reads them.
+class TThumbnailAccessibility : public ::testing::Test
+{
+protected:
+    TThumbnailAccessibility()
+    {
+        m_view.resize(400, 300);
+        m_view.AppendFile("/pictures/photo.jpg", 1);
+        m_view.AppendFile("/pictures/scan.tif", 3);
+        m_view.show();
+    }
+
+    QAccessibleInterface* List() { return QAccessible::queryAccessibleInterface(&m_view); }
+    QStringList Names()
+    {
+        QStringList names;
+        for (int i = 0; i < List()->childCount(); ++i)
+            names.append(List()->child(i)->text(QAccessible::Name));
+        return names;
+    }
+
+    ui::TThumbnailView m_view;
+};
+
+TEST_F(TThumbnailAccessibility, ItemsAreListItemsNamedByTheirCaptions)
+{
+    QAccessibleInterface* list = List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(Names(), (QStringList{"photo.jpg", "1 - scan.tif", "2 - scan.tif", "3 - scan.tif"}));
+    QAccessibleInterface* second = list->child(2);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->parent(), list);
+    EXPECT_EQ(list->indexOfChild(second), 2);
+    EXPECT_EQ(second->text(QAccessible::Description), QStringLiteral("/pictures/scan.tif"));
+    // The item's place on the screen is its cell, and the list finds it there.
+    const QRect cell = second->rect();
+    EXPECT_EQ(cell.size(), QSize(80, 100));
+    EXPECT_EQ(list->childAt(cell.center().x(), cell.center().y()), second);
+}
+
+TEST_F(TThumbnailAccessibility, StatesFollowSelectionAndFocus)
+{
+    QAccessibleInterface* list = List();
+    m_view.SetSelection({3, 1});
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().selected);
+    EXPECT_TRUE(list->child(3)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().selectable);
+    // The current item (the one selected last) has the focus while the list has it.
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.hasFocus(); }, 2000));
+    EXPECT_TRUE(list->child(1)->state().focused);
+    EXPECT_FALSE(list->child(3)->state().focused);
+    QTest::keyClick(&m_view, Qt::Key_Right);
+    EXPECT_TRUE(list->child(2)->state().focused);
+    EXPECT_TRUE(list->child(2)->state().selected);
+    EXPECT_FALSE(list->child(1)->state().selected);
+}
+
+TEST_F(TThumbnailAccessibility, AnItemKeepsNamingItsPictureThroughSortsAndRemovals)
+{
+    QAccessibleInterface* photo = List()->child(0);
+    m_view.Sort(/*ascending=*/false);
+    EXPECT_EQ(Names(), (QStringList{"1 - scan.tif", "2 - scan.tif", "3 - scan.tif", "photo.jpg"}));
+    EXPECT_EQ(List()->indexOfChild(photo), 3);
+    EXPECT_EQ(photo->text(QAccessible::Name), QStringLiteral("photo.jpg"));
+
+    m_view.RemoveItems({0, 1});
+    EXPECT_EQ(List()->childCount(), 2);
+    EXPECT_EQ(Names(), (QStringList{"3 - scan.tif", "photo.jpg"}));
+    EXPECT_EQ(List()->indexOfChild(photo), 1);
+    m_view.Clear();
+    EXPECT_EQ(List()->childCount(), 0);
+}
+
+TEST_F(TThumbnailAccessibility, ItemsOfferTheCommandsOfTheMenu)
+{
+    QMenu menu;
+    QAction* preview = menu.addAction(QStringLiteral("Preview"));
+    menu.addSeparator();
+    QAction* selectAll = menu.addAction(QStringLiteral("Select All"));
+    m_view.SetItemMenu(&menu);
+    int prepared = 0;
+    QObject::connect(&m_view, &ui::TThumbnailView::ItemMenuPrepared, [&] { ++prepared; });
+    QObject::connect(selectAll, &QAction::triggered, [&] { m_view.SelectAll(); });
+    QSignalSpy previews(preview, &QAction::triggered);
+    QSignalSpy menus(&m_view, &ui::TThumbnailView::ContextMenuRequested);
+
+    QAccessibleActionInterface* actions = List()->child(1)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(),
+              (QStringList{QAccessibleActionInterface::showMenuAction(), "Preview", "Select All"}));
+
+    // As a right click: the item alone is selected, the states are worked out, then the command
+    // runs (not while it is disabled).
+    preview->setEnabled(false);
+    actions->doAction(QStringLiteral("Preview"));
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(previews.size(), 0);
+    EXPECT_EQ(m_view.SelectedIndices(), (std::vector<std::size_t>{1}));
+    preview->setEnabled(true);
+    actions->doAction(QStringLiteral("Preview"));
+    EXPECT_EQ(previews.size(), 1);
+    actions->doAction(QStringLiteral("Select All"));
+    EXPECT_EQ(m_view.SelectedCount(), 4u);
+
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(List()->child(1)->rect().contains(menus.front().front().toPoint()));
+}
 
 } // namespace

@@ -141,21 +141,31 @@ void AnnounceNameChange(QWidget* control)
     QAccessible::updateAccessibility(&event);
 }
 
+namespace
+{
+
+// Qt names a field by its buddy label only when the label is its sibling and the field is not
+// a button; the others are named here.
+void NameByLabel(QLabel* label, QWidget* field)
+{
+    auto* button = qobject_cast<QAbstractButton*>(field);
+    if ((button && button->text().isEmpty()) || field->parentWidget() != label->parentWidget())
+        field->setAccessibleName(label->text().trimmed());
+}
+
+} // namespace
+
 void LabelControl(QLabel* label, QWidget* field)
 {
     label->setBuddy(field);
-    if (auto* button = qobject_cast<QAbstractButton*>(field); button && button->text().isEmpty())
-        button->setAccessibleName(label->text().trimmed());
+    NameByLabel(label, field);
 }
 
 void RefreshLabelNames(QWidget* window)
 {
     for (QLabel* label : window->findChildren<QLabel*>())
-    {
-        auto* button = qobject_cast<QAbstractButton*>(label->buddy());
-        if (button && button->text().isEmpty())
-            button->setAccessibleName(label->text().trimmed());
-    }
+        if (QWidget* field = label->buddy())
+            NameByLabel(label, field);
 }
 
 void SetButtonShortcut(QAbstractButton* button, const QKeySequence& shortcut)
