@@ -691,6 +691,24 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
+    case Qt::Key_F10:
+    case Qt::Key_Menu:
+        // The pop-up menu from the keyboard, as a right click on the current item.
+        if (event->key() == Qt::Key_Menu || modifiers == Qt::ShiftModifier)
+        {
+            QPoint at = viewport()->rect().center();
+            if (const long current = CurrentIndex(); current >= 0)
+            {
+                const auto index = static_cast<std::size_t>(current);
+                if (!IsSelected(index))
+                    SelectOnly(index);
+                ScrollToItem(index);
+                at = CellRect(index).center();
+            }
+            emit ContextMenuRequested(viewport()->mapToGlobal(at));
+            return;
+        }
+        break;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:

@@ -390,3 +390,23 @@ TEST_F(TThumbnailAccessibility, ItemsOfferTheCommandsOfTheMenu)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TThumbnailAccessibility, MenuKeyOpensThePopUpMenuOnTheCurrentItem)
+{
+    QSignalSpy menus(&m_view, &ui::TThumbnailView::ContextMenuRequested);
+    m_view.SetSelection({0, 2});
+    QTest::keyClick(&m_view, Qt::Key_Menu);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(List()->child(2)->rect().contains(menus.back().front().toPoint()));
+    // The selection stays as it is when the current item is in it, as with a right click.
+    EXPECT_EQ(m_view.SelectedCount(), 2u);
+    QTest::keyClick(&m_view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(menus.size(), 2);
+    QTest::keyClick(&m_view, Qt::Key_F10);
+    EXPECT_EQ(menus.size(), 2);
+}
+
+} // namespace
