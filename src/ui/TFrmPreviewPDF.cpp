@@ -103,6 +103,8 @@ TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
         connect(new QShortcut(key, this), &QShortcut::activated, BtnOk, &QPushButton::click);
     kit::SetAccessibleId(this);
     kit::SetAccessibleRole(this, QAccessible::Window);
+    // The page is a picture; the main window names it by what it shows.
+    kit::SetAccessibleRole(ImageEnView1, QAccessible::Graphic);
 
     connect(BtnOk, &QPushButton::clicked, this, &TFrmPreviewPDF::BtnOkClick);
     connect(BtnSysClose, &QAbstractButton::clicked, this, &TFrmPreviewPDF::BtnOkClick);

@@ -5,6 +5,7 @@
 
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "ui/TFrmPreviewPDF.h"
 #include "ui/TFrmVelmora.h"
 #include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
@@ -266,6 +267,35 @@ TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
     }
     // The big buttons stay out of the chain.
     EXPECT_EQ(window.BtnOpenFiles->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_P(TAccessibility, LayoutPreviewPageSaysWhatItShows)
+{
+    ui::TFrmVelmora& window = Open();
+    std::vector<fs::path> files;
+    for (int i = 1; i <= 5; ++i)
+    {
+        files.push_back(m_pictures / ("p" + std::to_string(i) + ".jpg"));
+        testsupport::WritePhotoJpeg(files.back(), 40, 30, static_cast<unsigned>(i));
+    }
+    window.AddPictureFiles(files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsAddingPictures(); }, 10000));
+    window.ComboBoxSize->setCurrentIndex(window.ComboBoxSize->findText(QStringLiteral("A4")));
+    window.ComboBoxMerge->setCurrentIndex(window.ComboBoxMerge->findText(QStringLiteral("2 x 2")));
+    window.BtnPrev->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.LayoutPreview() != nullptr; }, 2000));
+    QWidget* page = window.LayoutPreview()->findChild<QWidget*>(QStringLiteral("ImageEnView1"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Of(window.LayoutPreview())->role(), QAccessible::Window);
+    EXPECT_EQ(Of(page)->role(), QAccessible::Graphic);
+    EXPECT_EQ(Of(page)->text(QAccessible::Name), QStringLiteral("Page 1 of 2, A4, 2 × 2 pictures"));
+
+    // It follows the settings and the language.
+    window.ComboBoxMerge->setCurrentIndex(window.ComboBoxMerge->findText(QStringLiteral("1 x 2")));
+    window.ApplyLanguage("Chinese", 1);
+    window.RefreshLayoutPreview();
+    EXPECT_EQ(Of(page)->text(QAccessible::Name),
+              QStringLiteral("第 1 页，共 3 页，A4，1 × 2 张图片"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TAccessibility, ::testing::ValuesIn(kBuilds),
