@@ -24,6 +24,7 @@ MS_AllImages=图片文件
 MS_AllFiles=所有文件
 MS_NotWrite=没有权限写入，请选择一个新的输出文件夹。
 MS_PathNotExist=输出文件夹不存在。
+MS_PageInfo=第 %1 页，共 %2 页，%3，%4 张图片
 
 [FrmVelmora]
 BtnOpenFiles.Caption=选择图片

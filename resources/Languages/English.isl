@@ -24,6 +24,7 @@ MS_AllImages=Picture files
 MS_AllFiles=All files
 MS_NotWrite=You may not write to this folder. Please choose another output folder.
 MS_PathNotExist=The output folder does not exist.
+MS_PageInfo=Page %1 of %2, %3, %4 pictures
 
 [FrmVelmora]
 BtnOpenFiles.Caption=Add Pictures

@@ -24,6 +24,7 @@ MS_AllImages=Fichiers image
 MS_AllFiles=Tous les fichiers
 MS_NotWrite=Vous n'avez pas le droit d'écrire dans ce dossier. Veuillez choisir un autre dossier de sortie.
 MS_PathNotExist=Le dossier de sortie n'existe pas.
+MS_PageInfo=Page %1 sur %2, %3, %4 images
 
 [FrmVelmora]
 BtnOpenFiles.Caption=Ajouter images

@@ -24,6 +24,7 @@ MS_AllImages=Bilddateien
 MS_AllFiles=Alle Dateien
 MS_NotWrite=Sie dürfen in diesen Ordner nicht schreiben. Bitte wählen Sie einen anderen Ausgabeordner.
 MS_PathNotExist=Der Ausgabeordner existiert nicht.
+MS_PageInfo=Seite %1 von %2, %3, %4 Bilder
 
 [FrmVelmora]
 BtnOpenFiles.Caption=Bilder wählen

@@ -32,6 +32,7 @@ constexpr std::array kCurrentMessages = {
     TMessageDefault{"MS_AllFiles", "所有文件"},
     TMessageDefault{"MS_NotWrite", "没有权限写入，请选择一个新的输出文件夹。"},
     TMessageDefault{"MS_PathNotExist", "输出文件夹不存在。"},
+    TMessageDefault{"MS_PageInfo", "第 %1 页，共 %2 页，%3，%4 张图片"},
 };
 
 constexpr std::array kEarlierMessages = {
@@ -53,6 +54,7 @@ constexpr std::array kEarlierMessages = {
     TMessageDefault{"MS_Tip8", "边距过大，请修改。"},
     TMessageDefault{"MS_Custom", "自定义"},
     TMessageDefault{"MS_FirstPic", "第一幅尺寸"},
+    TMessageDefault{"MS_PageInfo", "第 %1 页，共 %2 页，%3，%4 张图片"},
 };
 
 const TEditionInfo kCurrent{

@@ -3,6 +3,7 @@
 #include "imaging/TFormatRegistry.h"
 #include "imaging/TIEBitmap.h"
 #include "ui/TThumbnailLoader.h"
+#include "ui/kit/TAccessible.h"
 #include "ui/kit/TBandMove.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TFonts.h"
@@ -46,7 +47,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleDescription(label->objectName());
+    kit::SetAccessibleId(label);
     label->setAttribute(Qt::WA_TranslucentBackground);
     if (geometry.isValid())
         label->setGeometry(geometry);
@@ -175,7 +176,7 @@ TFrmPreview::TFrmPreview(const QImage& face, QWidget* parent)
 
     ImageEnView1 = new TPictureView(this);
     ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
-    ImageEnView1->setAccessibleDescription(ImageEnView1->objectName());
+    kit::SetAccessibleId(ImageEnView1);
     ImageEnView1->setGeometry(10, 42, 809, 471);
 
     LabelFile1 = MakeLabel(this, "LabelFile1", NotAvailable(), QRect(16, 520, 680, 20));
@@ -192,14 +193,14 @@ TFrmPreview::TFrmPreview(const QImage& face, QWidget* parent)
 
     BtnOk = new QPushButton(QStringLiteral("OK"), this);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setAccessibleDescription(BtnOk->objectName());
+    kit::SetAccessibleId(BtnOk);
     BtnOk->setGeometry(701, 544, 108, 27);
     BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     BtnSysClose = new kit::TBitmapButton(this);
     BtnSysClose->setObjectName(QStringLiteral("BtnSysClose"));
-    BtnSysClose->setAccessibleDescription(BtnSysClose->objectName());
+    kit::SetAccessibleId(BtnSysClose);
     BtnSysClose->setAccessibleName(QStringLiteral("Close"));
     BtnSysClose->setToolTip(QStringLiteral("Close"));
     BtnSysClose->SetArtwork(QStringLiteral("btn-sysclose"));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QThreadPool>
 
 #include <exception>
@@ -95,6 +96,15 @@ TFrmPreviewPDF::TFrmPreviewPDF(QWidget* owner, const QImage& face)
     m_anchors->Set(ImageEnView1, kit::kAnchorAll);
     m_anchors->Set(BtnOk, kit::kAnchorRight | kit::kAnchorBottom);
     m_anchors->Set(BtnSysClose, kit::kAnchorTopRight);
+
+    // A window with one button: Return takes it, Escape closes the window.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Escape)})
+        connect(new QShortcut(key, this), &QShortcut::activated, BtnOk, &QPushButton::click);
+    kit::SetAccessibleId(this);
+    kit::SetAccessibleRole(this, QAccessible::Window);
+    // The page is a picture; the main window names it by what it shows.
+    kit::SetAccessibleRole(ImageEnView1, QAccessible::Graphic);
 
     connect(BtnOk, &QPushButton::clicked, this, &TFrmPreviewPDF::BtnOkClick);
     connect(BtnSysClose, &QAbstractButton::clicked, this, &TFrmPreviewPDF::BtnOkClick);

@@ -7,7 +7,9 @@
 #include "settings/TUpdater.h"
 #include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
+#include "ui/kit/TAccessible.h"
 #include "ui/kit/TAnchors.h"
 #include "ui/kit/TArtwork.h"
 #include "ui/kit/TBandMove.h"
@@ -35,6 +37,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
@@ -64,7 +67,9 @@ TFrmVelmora::TFrmVelmora(const TWindowEdition& edition, std::string programFolde
       m_programFolder(std::move(programFolder)), m_messages(edition.edition)
 {
     setObjectName(QStringLiteral("FrmVelmora"));
-    setAccessibleDescription(objectName());
+    kit::InstallAccessibleFactory();
+    kit::SetAccessibleId(this);
+    kit::SetAccessibleRole(this, QAccessible::Window);
     setFixedSize(edition.clientWidth, edition.clientHeight);
     setWindowTitle(QStringLiteral("Velmora"));
     setFont(kit::FontWithCellHeight(edition.windowFontName, edition.windowFontHeight));
@@ -105,8 +110,7 @@ void TFrmVelmora::CreateControls()
     auto name = [](QObject* object, const char* objectName)
     {
         object->setObjectName(QString::fromLatin1(objectName));
-        if (auto* widget = qobject_cast<QWidget*>(object))
-            widget->setAccessibleDescription(QString::fromLatin1(objectName));
+        kit::SetAccessibleId(qobject_cast<QWidget*>(object));
     };
     auto label = [&](const char* objectName, QWidget* parentWidget = nullptr)
     {
@@ -431,6 +435,45 @@ void TFrmVelmora::ConnectControls()
     connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFrmVelmora::ComboBoxPosChange);
     connect(ComboBoxMerge, &QComboBox::currentIndexChanged, this, &TFrmVelmora::ComboBoxPosChange);
     connect(CheckBoxNum, &QCheckBox::toggled, this, &TFrmVelmora::CheckBoxNumClick);
+
+    // The big buttons from the keyboard: a shortcut works as a click, so nothing happens while
+    // its button is disabled. The buttons stay out of the Tab chain.
+    kit::SetButtonShortcut(BtnOpenFiles, QKeySequence(Qt::CTRL | Qt::Key_O));
+    kit::SetButtonShortcut(BtnOpenFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    kit::SetButtonShortcut(BtnConvert, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    kit::SetButtonShortcut(BtnHelp, QKeySequence(Qt::Key_F1));
+    kit::SetButtonShortcut(BtnSysClose, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The keypad's Enter opens the convert menu too.
+    auto* convertByEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    connect(convertByEnter, &QShortcut::activated, BtnConvert, &QAbstractButton::click);
+
+    // The fields are named by the labels beside them.
+    const std::array<std::pair<QLabel*, QWidget*>, 15> labelled = {{
+        {LabelPaper, ComboBoxSize},
+        {LabelScale, SpinEditScale},
+        {LabelLandscape, CheckBoxHor},
+        {LabelWidth, SpinEditWidth},
+        {LabelHeight, SpinEditHeight},
+        {LabelMargin, SpinEditMargin},
+        {Labelcompress, ComboBoxCop},
+        {LabelQuality, SpinEditQuality},
+        {LabelPos, ComboBoxPos},
+        {LabelMerge, ComboBoxMerge},
+        {LabelNum, CheckBoxNum},
+        {LabelTitle, EditTitle},
+        {LabelAuthor, EditAuthor},
+        {LabelSubject, EditSubject},
+        {Labelkeyword, EditKeywords},
+    }};
+    for (const auto& [label, field] : labelled)
+        kit::LabelControl(label, field);
+    kit::LabelControl(LabelImage, ImageEnMView);
+    // The status line is announced as a status bar; every control of the Tab chain shows the
+    // focus.
+    kit::SetAccessibleRole(LabelInfo, QAccessible::StatusBar);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{BtnAscend, BtnDescend, BtnPrev, CheckBoxHor, CheckBoxNum})
+        kit::ShowFocusMark(control);
 
     if (TimerUpgrade)
         connect(TimerUpgrade, &QTimer::timeout, this, &TFrmVelmora::TimerUpgradeTimer);

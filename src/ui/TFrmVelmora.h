@@ -324,6 +324,8 @@ private:
                             int height);
     void AddingBatchFinished();
     void ImageEnMViewPopup(QPoint globalPosition);
+    // The enabled states of the list's pop-up menu, worked out from the list as it is now.
+    void UpdateListMenuStates();
     void ImageEnMViewDblClick();
     bool AskYesNo(const QString& text);
     void ShowFileInformation(const std::filesystem::path& file);

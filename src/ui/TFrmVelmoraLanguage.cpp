@@ -8,6 +8,7 @@
 #include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
 #include "ui/TWindowEdition.h"
+#include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatComboBox.h"
@@ -73,6 +74,9 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
             ComboBoxMerge->addItem(QStringLiteral("None"));
         ComboBoxMerge->setCurrentIndex(merge >= 0 && merge < ComboBoxMerge->count() ? merge : 0);
     }
+
+    // The check boxes are named by their labels, which the language may have changed.
+    kit::RefreshLabelNames(this);
 
     // 9. The language's look: fonts, title, section labels, skin.
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, Edition());

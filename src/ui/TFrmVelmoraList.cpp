@@ -14,6 +14,7 @@
 #include "ui/TPickFolder.h"
 #include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
+#include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatPanel.h"
@@ -58,7 +59,8 @@ void TFrmVelmora::CreatePictureList()
 {
     ImageEnMView = new TThumbnailView(RzPanel1);
     ImageEnMView->setObjectName(QStringLiteral("ImageEnMView"));
-    ImageEnMView->setAccessibleDescription(ImageEnMView->objectName());
+    kit::SetAccessibleId(ImageEnMView);
+    kit::ShowFocusMark(ImageEnMView->viewport(), ImageEnMView);
     auto* fill = new QGridLayout(RzPanel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(ImageEnMView, 0, 0);
@@ -69,6 +71,10 @@ void TFrmVelmora::CreatePictureList()
 
     connect(ImageEnMView, &TThumbnailView::ContextMenuRequested, this,
             &TFrmVelmora::ImageEnMViewPopup);
+    // Assistive technology runs the menu's commands on an item as after a right click on it.
+    ImageEnMView->SetItemMenu(PopupMenu1);
+    connect(ImageEnMView, &TThumbnailView::ItemMenuPrepared, this,
+            &TFrmVelmora::UpdateListMenuStates);
     connect(ImageEnMView, &TThumbnailView::DoubleClicked, this, &TFrmVelmora::ImageEnMViewDblClick);
     connect(ImageEnMView, &TThumbnailView::ItemsMoved, this,
             [this]
@@ -96,6 +102,12 @@ void TFrmVelmora::CreatePictureList()
 void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
 {
     // The states are worked out here only; between right clicks they stay as they were.
+    UpdateListMenuStates();
+    PopupMenu1->popup(globalPosition);
+}
+
+void TFrmVelmora::UpdateListMenuStates()
+{
     const std::size_t count = ImageEnMView->Count();
     const std::size_t selected = ImageEnMView->SelectedCount();
     PM_Prev->setEnabled(selected == 1);
@@ -108,7 +120,6 @@ void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
     PM_DelSel->setEnabled(selected >= 1);
     PM_DelAll->setEnabled(count >= 1);
     PM_Pro->setEnabled(selected == 1);
-    PopupMenu1->popup(globalPosition);
 }
 
 void TFrmVelmora::ImageEnMViewDblClick()

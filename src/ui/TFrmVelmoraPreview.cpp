@@ -6,6 +6,7 @@
 #include "ui/TEditionLayout.h"
 #include "ui/TFrmPreviewPDF.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TPreviewPageView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
@@ -20,6 +21,27 @@
 
 namespace ui
 {
+
+namespace
+{
+
+// What the preview's page shows, for a screen reader: "Page 1 of 3, A4, 2 × 2 pictures". The
+// preview shows the first page; the pages are as many as the grid needs for the whole list.
+QString PageDescription(const QString& pattern, const QString& paper,
+                        const convert::TPreviewRequest& request, int pictureCount)
+{
+    const int perPage = std::max(1, request.rows * request.columns);
+    const int pages = std::max(1, (pictureCount + perPage - 1) / perPage);
+    QString text = pattern;
+    text.replace(QStringLiteral("%1"), QString::number(1));
+    text.replace(QStringLiteral("%2"), QString::number(pages));
+    text.replace(QStringLiteral("%3"), paper);
+    text.replace(QStringLiteral("%4"), QString::number(request.rows) + QStringLiteral(" × ") +
+                                           QString::number(request.columns));
+    return text;
+}
+
+} // namespace
 
 convert::TPreviewRequest TFrmVelmora::LayoutPreviewRequest() const
 {
@@ -84,6 +106,8 @@ void TFrmVelmora::BtnPrevClick()
                         LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
                         Edition());
     preview->DrawPreview(request);
+    preview->ImageEnView1->setAccessibleName(PageDescription(
+        Message("MS_PageInfo"), ComboBoxSize->currentText(), request, PictureCount()));
     preview->show();
 }
 
@@ -91,7 +115,10 @@ void TFrmVelmora::RefreshLayoutPreview()
 {
     if (!m_layoutPreview)
         return;
-    m_layoutPreview->DrawPreview(LayoutPreviewRequest());
+    const convert::TPreviewRequest request = LayoutPreviewRequest();
+    m_layoutPreview->DrawPreview(request);
+    m_layoutPreview->ImageEnView1->setAccessibleName(PageDescription(
+        Message("MS_PageInfo"), ComboBoxSize->currentText(), request, PictureCount()));
 }
 
 void TFrmVelmora::ClosePreviewWindows()

@@ -2,6 +2,7 @@
 
 #include "imaging/TFormatRegistry.h"
 #include "ui/TFileUris.h"
+#include "ui/TThumbnailAccessible.h"
 #include "ui/TThumbnailLoader.h"
 #include "ui/kit/TArtwork.h"
 
@@ -60,6 +61,7 @@ TThumbnailView::TThumbnailView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_loader, &TThumbnailLoader::ThumbnailReady, this, &TThumbnailView::OnThumbnailReady);
     UpdateGeometry();
+    TThumbnailAccessible::Install();
 }
 
 TThumbnailView::~TThumbnailView() = default;
@@ -75,6 +77,7 @@ void TThumbnailView::AppendFile(const std::filesystem::path& path, int frameCoun
         SetItemSize(first, width, height);
     UpdateGeometry();
     viewport()->update();
+    emit ItemsChanged();
 }
 
 void TThumbnailView::RemoveItems(const std::vector<std::size_t>& indices)
@@ -100,6 +103,7 @@ void TThumbnailView::RemoveItems(const std::vector<std::size_t>& indices)
     m_loader->DropAllExcept(keep);
     UpdateGeometry();
     viewport()->update();
+    emit ItemsChanged();
     if (hadSelection)
         emit SelectionChanged();
 }
@@ -121,6 +125,7 @@ void TThumbnailView::Sort(bool ascending)
 {
     m_list.Sort(ascending);
     viewport()->update();
+    emit ItemsChanged();
 }
 
 bool TThumbnailView::MoveSelectedTo(std::size_t insertIndex)
@@ -130,6 +135,7 @@ bool TThumbnailView::MoveSelectedTo(std::size_t insertIndex)
         return false;
     m_list.Reorder(*order);
     viewport()->update();
+    emit ItemsChanged();
     return true;
 }
 
@@ -623,6 +629,12 @@ void TThumbnailView::DisarmDrag()
     m_dragArmed = false;
 }
 
+void TThumbnailView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    emit FocusEntered();
+}
+
 void TThumbnailView::focusOutEvent(QFocusEvent* event)
 {
     // A window that takes the focus (a modal one) also takes the mouse: the press is over.
@@ -676,6 +688,24 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
         if (m_dragging)
         {
             EndDrag(false);
+            return;
+        }
+        break;
+    case Qt::Key_F10:
+    case Qt::Key_Menu:
+        // The pop-up menu from the keyboard, as a right click on the current item.
+        if (event->key() == Qt::Key_Menu || modifiers == Qt::ShiftModifier)
+        {
+            QPoint at = viewport()->rect().center();
+            if (const long current = CurrentIndex(); current >= 0)
+            {
+                const auto index = static_cast<std::size_t>(current);
+                if (!IsSelected(index))
+                    SelectOnly(index);
+                ScrollToItem(index);
+                at = CellRect(index).center();
+            }
+            emit ContextMenuRequested(viewport()->mapToGlobal(at));
             return;
         }
         break;

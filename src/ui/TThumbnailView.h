@@ -5,6 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 
 #include <cstdint>
 #include <filesystem>
@@ -88,6 +90,11 @@ public:
     // Forgets a pressed button, for example when a modal window takes the mouse.
     void DisarmDrag();
 
+    // ---- assistive technology ----
+    // The pop-up menu whose commands the items offer as actions.
+    void SetItemMenu(QMenu* menu) { m_itemMenu = menu; }
+    QMenu* ItemMenu() const { return m_itemMenu; }
+
     // ---- thumbnails ----
     bool HasThumbnail(std::size_t index) const;
     // True when the item's picture could not be read.
@@ -114,6 +121,13 @@ signals:
     void FilesDropped(const std::vector<std::filesystem::path>& files);
     // The full pixel size of an item became known from its thumbnail.
     void PictureSizeLearned(std::size_t index);
+    // Items were added, removed or reordered.
+    void ItemsChanged();
+    // The keyboard focus came into the view.
+    void FocusEntered();
+    // A command of the item menu is about to be run from outside the menu (by assistive
+    // technology): its enabled states are to be worked out as for a right click.
+    void ItemMenuPrepared();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -129,6 +143,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -163,6 +178,7 @@ private:
     QPoint m_pressPoint;
     long m_dropIndex = -1;    // insertion index shown while dragging; -1 when refused
     bool m_ctrlVDown = false; // V went down with Ctrl held
+    QPointer<QMenu> m_itemMenu;
 };
 
 } // namespace ui

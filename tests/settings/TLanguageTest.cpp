@@ -347,16 +347,17 @@ TEST(TMessageTable, KeysOfEachBuildInReadingOrder)
 {
     EXPECT_EQ(TMessageTable(TEdition::Current).Keys(),
               (std::vector<std::string_view>{
-                  "MS_Processing",  "MS_Opening",  "MS_Info",      "MS_Error",    "MS_Success",
-                  "MS_SelImage",    "MS_SaveAs",   "MS_Total",     "MS_Tip1",     "MS_Tip2",
-                  "MS_Tip4",        "MS_Tip5",     "MS_Tip6",      "MS_Tip7",     "MS_Tip8",
-                  "MS_Custom",      "MS_FirstPic", "MS_AllImages", "MS_AllFiles", "MS_NotWrite",
-                  "MS_PathNotExist"}));
+                  "MS_Processing",   "MS_Opening",  "MS_Info",      "MS_Error",    "MS_Success",
+                  "MS_SelImage",     "MS_SaveAs",   "MS_Total",     "MS_Tip1",     "MS_Tip2",
+                  "MS_Tip4",         "MS_Tip5",     "MS_Tip6",      "MS_Tip7",     "MS_Tip8",
+                  "MS_Custom",       "MS_FirstPic", "MS_AllImages", "MS_AllFiles", "MS_NotWrite",
+                  "MS_PathNotExist", "MS_PageInfo"}));
     EXPECT_EQ(TMessageTable(TEdition::Earlier).Keys(),
-              (std::vector<std::string_view>{
-                  "MS_Processing", "MS_Opening", "MS_Info", "MS_Error", "MS_Success", "MS_Ver",
-                  "MS_SelImage", "MS_SaveAs", "MS_Total", "MS_Tip1", "MS_Tip2", "MS_Tip4",
-                  "MS_Tip5", "MS_Tip6", "MS_Tip7", "MS_Tip8", "MS_Custom", "MS_FirstPic"}));
+              (std::vector<std::string_view>{"MS_Processing", "MS_Opening", "MS_Info", "MS_Error",
+                                             "MS_Success", "MS_Ver", "MS_SelImage", "MS_SaveAs",
+                                             "MS_Total", "MS_Tip1", "MS_Tip2", "MS_Tip4", "MS_Tip5",
+                                             "MS_Tip6", "MS_Tip7", "MS_Tip8", "MS_Custom",
+                                             "MS_FirstPic", "MS_PageInfo"}));
 }
 
 TEST(TMessageTable, MissingKeysKeepTheChineseDefaults)

@@ -114,6 +114,8 @@ protected:
 
 TEST_F(TFrameTest, EveryControlOfTheWindowExistsUnderItsName)
 {
+    // Test tools outside the program ask for the names as accessible descriptions.
+    const uitest::TScopedEnvironment ids("VELMORA_ACCESSIBLE_IDS", "1");
     const auto window = MakeWindow();
     EXPECT_EQ(window->size(), QSize(962, 575));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "ui/kit/TAccessible.h"
+
 #include <QString>
 #include <QWidget>
 
 namespace ui::kit
 {
 
-// Names a control as the language files and tests from outside find it: its object name and
-// its accessible description (Qt does not show object names to accessibility tools).
+// Names a control as the language files and tests from outside find it: its object name and,
+// when test tools ask for it, its accessible description (Qt does not show object names to
+// accessibility tools).
 inline void NameControl(QWidget* control, const char* name)
 {
     control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleDescription(QString::fromLatin1(name));
+    SetAccessibleId(control);
 }
 
 // A control of the given kind, named, at its design place in its parent.

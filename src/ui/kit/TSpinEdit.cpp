@@ -2,6 +2,7 @@
 
 #include "ui/kit/TColors.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +19,13 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     setKeyboardTracking(true);
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { emit ValueChanged(); });
+    connect(lineEdit(), &QLineEdit::textChanged, this,
+            [this]
+            {
+                QAccessibleValueChangeEvent event(this, ShownValue());
+                QAccessible::updateAccessibility(&event);
+                emit ValueChanged();
+            });
     connect(this, &QAbstractSpinBox::editingFinished, this,
             [this]
             {
@@ -47,6 +54,21 @@ void TSpinEdit::SetDecimals(int decimals)
 bool TSpinEdit::IsBlank() const
 {
     return lineEdit()->text().trimmed().isEmpty();
+}
+
+QVariant TSpinEdit::ShownValue() const
+{
+    if (IsBlank())
+        return {};
+    return TypedValue();
+}
+
+void TSpinEdit::SetShownValue(const QVariant& value)
+{
+    if (value.isValid())
+        SetValue(value.toDouble());
+    else
+        SetBlank();
 }
 
 double TSpinEdit::TypedValue() const

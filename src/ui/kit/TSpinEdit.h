@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSpinBox>
+#include <QVariant>
 
 namespace ui::kit
 {
@@ -12,6 +13,12 @@ namespace ui::kit
 class TSpinEdit : public QAbstractSpinBox
 {
     Q_OBJECT
+    // What assistive technology reads: the number shown (nothing while the field is blank),
+    // the range and the step.
+    Q_PROPERTY(QVariant value READ ShownValue WRITE SetShownValue)
+    Q_PROPERTY(double minimum READ Minimum)
+    Q_PROPERTY(double maximum READ Maximum)
+    Q_PROPERTY(double singleStep READ Step)
 
 public:
     explicit TSpinEdit(QWidget* parent = nullptr);
@@ -36,6 +43,9 @@ public:
     // change, this reports ValueChanged when the text changes.
     void SetValue(double value);
     void SetBlank();
+    // The number shown, unclamped; nothing when the field is blank.
+    QVariant ShownValue() const;
+    void SetShownValue(const QVariant& value);
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;

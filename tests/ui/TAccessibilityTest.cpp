@@ -1,0 +1,442 @@
+// The windows as assistive technology and the keyboard meet them: names, roles and values of
+// the controls, the status line, the shortcuts of the big buttons and the
+// focus marks, in both builds.
+#include "UiTestSupport.h"
+
+#include "support/TestPictures.h"
+#include "support/TestSupport.h"
+#include "ui/TFrmPreviewPDF.h"
+#include "ui/TFrmVelmora.h"
+#include "ui/TThumbnailView.h"
+#include "ui/TWindowEdition.h"
+#include "ui/kit/TAccessible.h"
+#include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TFlatCheckBox.h"
+#include "ui/kit/TFlatComboBox.h"
+#include "ui/kit/TSpinEdit.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct TBuildCase
+{
+    const char* name;
+    const ui::TWindowEdition& (*edition)();
+};
+
+void PrintTo(const TBuildCase& build, std::ostream* os)
+{
+    *os << build.name;
+}
+
+const TBuildCase kBuilds[] = {
+    {"current", &ui::CurrentWindowEdition},
+    {"earlier", &ui::EarlierWindowEdition},
+};
+
+class TAccessibility : public ::testing::TestWithParam<TBuildCase>
+{
+protected:
+    TAccessibility()
+    {
+        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
+                 fs::copy_options::recursive);
+        testsupport::WriteFileText(m_program / "Options.ini",
+                                   "[LANGUAGE]\nDefault=English\n[UPGRADE]\nPos=2\n");
+    }
+    ~TAccessibility() override
+    {
+        if (m_window)
+            m_window->close();
+    }
+
+    ui::TFrmVelmora& Open()
+    {
+        m_window = std::make_unique<ui::TFrmVelmora>(GetParam().edition(),
+                                                     m_program.Path().string() + "/");
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        return *m_window;
+    }
+
+    static QAccessibleInterface* Of(QObject* object)
+    {
+        return QAccessible::queryAccessibleInterface(object);
+    }
+
+    testsupport::TTempDir m_program;
+    testsupport::TTempDir m_pictures;
+    std::unique_ptr<ui::TFrmVelmora> m_window;
+};
+
+TEST_P(TAccessibility, EveryFieldIsNamedByItsLabel)
+{
+    ui::TFrmVelmora& window = Open();
+    const std::vector<std::pair<QLabel*, QWidget*>> labelled = {
+        {window.LabelScale, window.SpinEditScale},     {window.LabelWidth, window.SpinEditWidth},
+        {window.LabelHeight, window.SpinEditHeight},   {window.LabelMargin, window.SpinEditMargin},
+        {window.LabelQuality, window.SpinEditQuality}, {window.LabelLandscape, window.CheckBoxHor},
+        {window.LabelNum, window.CheckBoxNum},         {window.LabelTitle, window.EditTitle},
+        {window.LabelAuthor, window.EditAuthor},       {window.LabelSubject, window.EditSubject},
+        {window.Labelkeyword, window.EditKeywords},
+    };
+    for (const auto& [label, field] : labelled)
+    {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ASSERT_FALSE(label->text().trimmed().isEmpty());
+        EXPECT_EQ(Of(field)->text(QAccessible::Name), label->text().trimmed());
+    }
+    // The lists are named by their entry, as Qt does on Linux; the label is their relation.
+    for (const auto& [label, combo] : std::vector<std::pair<QLabel*, QWidget*>>{
+             {window.LabelPaper, window.ComboBoxSize}, {window.Labelcompress, window.ComboBoxCop}})
+    {
+        const auto relations = Of(combo)->relations(QAccessible::Label);
+        ASSERT_EQ(relations.size(), 1);
+        EXPECT_EQ(relations.front().first->object(), label);
+    }
+
+    // A new language renames the check boxes with their labels.
+    window.ApplyLanguage("Chinese", 1);
+    EXPECT_EQ(Of(window.CheckBoxHor)->text(QAccessible::Name),
+              window.LabelLandscape->text().trimmed());
+    EXPECT_NE(window.LabelLandscape->text().trimmed(), QStringLiteral("Landscape"));
+}
+
+TEST_P(TAccessibility, ButtonsAreNamedByCaptionOrHintAndWindowsAreFrames)
+{
+    ui::TFrmVelmora& window = Open();
+    EXPECT_EQ(Of(&window)->role(), QAccessible::Window);
+    EXPECT_EQ(Of(window.BtnOpenFiles)->text(QAccessible::Name), window.BtnOpenFiles->text());
+    EXPECT_EQ(Of(window.BtnConvert)->text(QAccessible::Name), window.BtnConvert->text());
+    for (QAbstractButton* button : std::vector<QAbstractButton*>{
+             window.BtnAscend, window.BtnDescend, window.BtnSysClose, window.BtnSysMinSize})
+    {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_EQ(Of(button)->text(QAccessible::Name), button->toolTip());
+        EXPECT_EQ(Of(button)->role(), QAccessible::Button);
+    }
+    // Descriptions are for people by default: never a code name.
+    for (QWidget* control : window.findChildren<QWidget*>())
+    {
+        if (!control->objectName().isEmpty())
+        {
+            EXPECT_NE(control->accessibleDescription(), control->objectName())
+                << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_P(TAccessibility, SpinEditsReportTheNumberTheyShow)
+{
+    ui::TFrmVelmora& window = Open();
+    window.SpinEditWidth->SetValue(595);
+    QAccessibleInterface* width = Of(window.SpinEditWidth);
+    ASSERT_NE(width->valueInterface(), nullptr);
+    EXPECT_EQ(width->role(), QAccessible::SpinBox);
+    EXPECT_EQ(width->valueInterface()->currentValue().toDouble(), 595.0);
+    EXPECT_EQ(width->valueInterface()->maximumValue().toDouble(), 10000.0);
+    EXPECT_EQ(width->text(QAccessible::Value), QStringLiteral("595"));
+
+    window.SpinEditMargin->SetValue(1.26);
+    EXPECT_EQ(Of(window.SpinEditMargin)->valueInterface()->currentValue().toDouble(), 1.3);
+
+    // A blank field says nothing rather than a number it does not show.
+    window.SpinEditQuality->SetBlank();
+    QAccessibleInterface* quality = Of(window.SpinEditQuality);
+    EXPECT_FALSE(quality->valueInterface()->currentValue().isValid());
+    EXPECT_EQ(quality->text(QAccessible::Value), QString());
+}
+
+TEST_P(TAccessibility, StatusLineIsAStatusBarThatAnnouncesItsChanges)
+{
+    ui::TFrmVelmora& window = Open();
+    QAccessibleInterface* status = Of(window.LabelInfo);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name), window.LabelInfo->text());
+
+    const fs::path picture = m_pictures / "a.jpg";
+    testsupport::WritePhotoJpeg(picture, 40, 30, 1);
+    window.AddPictureFiles({picture});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsAddingPictures(); }, 10000));
+    EXPECT_TRUE(window.LabelInfo->text().startsWith(QStringLiteral("1 ")));
+    EXPECT_EQ(status->text(QAccessible::Name), window.LabelInfo->text());
+}
+
+TEST_P(TAccessibility, DescriptionsAreObjectNamesWhenTestToolsAskForThem)
+{
+    const uitest::TScopedEnvironment ids("VELMORA_ACCESSIBLE_IDS", "1");
+    ui::TFrmVelmora& window = Open();
+    for (QWidget* control : std::vector<QWidget*>{&window, window.BtnOpenFiles, window.ComboBoxCop,
+                                                  window.SpinEditWidth, window.LabelInfo})
+        EXPECT_EQ(Of(control)->text(QAccessible::Description), control->objectName());
+}
+
+TEST_P(TAccessibility, ShortcutsClickTheirButtonsOnlyWhileEnabled)
+{
+    ui::TFrmVelmora& window = Open();
+    struct TKey
+    {
+        QAbstractButton* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+    };
+    const std::vector<TKey> keys = {
+        {window.BtnOpenFiles, Qt::Key_O, Qt::ControlModifier, "Ctrl+O"},
+        {window.BtnOpenFolder, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+O"},
+        {window.BtnConvert, Qt::Key_Return, Qt::ControlModifier, "Ctrl+Return"},
+        {window.BtnHelp, Qt::Key_F1, Qt::NoModifier, "F1"},
+        {window.BtnSysClose, Qt::Key_Q, Qt::ControlModifier, "Ctrl+Q"},
+    };
+    for (const TKey& key : keys)
+    {
+        SCOPED_TRACE(key.shown);
+        // The window's own handler stays out of it: only the click counts here.
+        QObject::disconnect(key.button, &QAbstractButton::clicked, &window, nullptr);
+        QSignalSpy clicks(key.button, &QAbstractButton::clicked);
+        QTest::keyClick(&window, key.key, key.modifiers);
+        uitest::ProcessEvents();
+        EXPECT_EQ(clicks.size(), 1);
+
+        key.button->setEnabled(false);
+        QTest::keyClick(&window, key.key, key.modifiers);
+        uitest::ProcessEvents();
+        EXPECT_EQ(clicks.size(), 1);
+        key.button->setEnabled(true);
+
+        // The tooltip shows the shortcut after the hint or caption.
+        const QString hint =
+            key.button->toolTip().isEmpty() ? key.button->text() : key.button->toolTip();
+        EXPECT_EQ(ui::kit::ToolTipWithShortcut(key.button),
+                  hint + QStringLiteral(" (") + QLatin1String(key.shown) + QLatin1Char(')'));
+    }
+}
+
+TEST_P(TAccessibility, CtrlReturnOpensTheConvertMenuBelowTheButton)
+{
+    ui::TFrmVelmora& window = Open();
+    if (!window.PopupMenuDo)
+        GTEST_SKIP() << "this build converts from the button at once";
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PopupMenuDo->isVisible(); }, 2000));
+    // Right below the button (a screen narrower than the window pushes it to the left).
+    EXPECT_EQ(window.PopupMenuDo->pos().y(),
+              window.BtnConvert->mapToGlobal(QPoint(0, window.BtnConvert->height())).y());
+    // Down picks the first entry; Escape closes the menu without a conversion.
+    QTest::keyClick(window.PopupMenuDo, Qt::Key_Down);
+    EXPECT_EQ(window.PopupMenuDo->activeAction(), window.PM_DoS);
+    QTest::keyClick(window.PopupMenuDo, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.PopupMenuDo->isVisible(); }, 2000));
+}
+
+TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
+{
+    ui::TFrmVelmora& window = Open();
+    for (QWidget* control : std::vector<QWidget*>{window.BtnAscend, window.BtnDescend,
+                                                  window.CheckBoxHor, window.CheckBoxNum})
+    {
+        SCOPED_TRACE(control->objectName().toStdString());
+        ASSERT_NE(control->focusPolicy() & Qt::TabFocus, 0);
+        window.EditTitle->setFocus();
+        uitest::ProcessEvents();
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        uitest::ProcessEvents();
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), without);
+    }
+    // The big buttons stay out of the chain.
+    EXPECT_EQ(window.BtnOpenFiles->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_P(TAccessibility, LayoutPreviewPageSaysWhatItShows)
+{
+    ui::TFrmVelmora& window = Open();
+    std::vector<fs::path> files;
+    for (int i = 1; i <= 5; ++i)
+    {
+        files.push_back(m_pictures / ("p" + std::to_string(i) + ".jpg"));
+        testsupport::WritePhotoJpeg(files.back(), 40, 30, static_cast<unsigned>(i));
+    }
+    window.AddPictureFiles(files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsAddingPictures(); }, 10000));
+    window.ComboBoxSize->setCurrentIndex(window.ComboBoxSize->findText(QStringLiteral("A4")));
+    window.ComboBoxMerge->setCurrentIndex(window.ComboBoxMerge->findText(QStringLiteral("2 x 2")));
+    window.BtnPrev->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.LayoutPreview() != nullptr; }, 2000));
+    QWidget* page = window.LayoutPreview()->findChild<QWidget*>(QStringLiteral("ImageEnView1"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Of(window.LayoutPreview())->role(), QAccessible::Window);
+    EXPECT_EQ(Of(page)->role(), QAccessible::Graphic);
+    EXPECT_EQ(Of(page)->text(QAccessible::Name), QStringLiteral("Page 1 of 2, A4, 2 × 2 pictures"));
+
+    // It follows the settings and the language.
+    window.ComboBoxMerge->setCurrentIndex(window.ComboBoxMerge->findText(QStringLiteral("1 x 2")));
+    window.ApplyLanguage("Chinese", 1);
+    window.RefreshLayoutPreview();
+    EXPECT_EQ(Of(page)->text(QAccessible::Name),
+              QStringLiteral("第 1 页，共 3 页，A4，1 × 2 张图片"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, TAccessibility, ::testing::ValuesIn(kBuilds),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace
+
+namespace
+{
+
+// The picture list's items as assistive technology reads them.
+class TThumbnailAccessibility : public ::testing::Test
+{
+protected:
+    TThumbnailAccessibility()
+    {
+        m_view.resize(400, 300);
+        m_view.AppendFile("/pictures/photo.jpg", 1);
+        m_view.AppendFile("/pictures/scan.tif", 3);
+        m_view.show();
+    }
+
+    QAccessibleInterface* List() { return QAccessible::queryAccessibleInterface(&m_view); }
+    QStringList Names()
+    {
+        QStringList names;
+        for (int i = 0; i < List()->childCount(); ++i)
+            names.append(List()->child(i)->text(QAccessible::Name));
+        return names;
+    }
+
+    ui::TThumbnailView m_view;
+};
+
+TEST_F(TThumbnailAccessibility, ItemsAreListItemsNamedByTheirCaptions)
+{
+    QAccessibleInterface* list = List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(Names(), (QStringList{"photo.jpg", "1 - scan.tif", "2 - scan.tif", "3 - scan.tif"}));
+    QAccessibleInterface* second = list->child(2);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->parent(), list);
+    EXPECT_EQ(list->indexOfChild(second), 2);
+    EXPECT_EQ(second->text(QAccessible::Description), QStringLiteral("/pictures/scan.tif"));
+    // The item's place on the screen is its cell, and the list finds it there.
+    const QRect cell = second->rect();
+    EXPECT_EQ(cell.size(), QSize(80, 100));
+    EXPECT_EQ(list->childAt(cell.center().x(), cell.center().y()), second);
+}
+
+TEST_F(TThumbnailAccessibility, StatesFollowSelectionAndFocus)
+{
+    QAccessibleInterface* list = List();
+    m_view.SetSelection({3, 1});
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().selected);
+    EXPECT_TRUE(list->child(3)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().selectable);
+    // The current item (the one selected last) has the focus while the list has it.
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.hasFocus(); }, 2000));
+    EXPECT_TRUE(list->child(1)->state().focused);
+    EXPECT_FALSE(list->child(3)->state().focused);
+    QTest::keyClick(&m_view, Qt::Key_Right);
+    EXPECT_TRUE(list->child(2)->state().focused);
+    EXPECT_TRUE(list->child(2)->state().selected);
+    EXPECT_FALSE(list->child(1)->state().selected);
+}
+
+TEST_F(TThumbnailAccessibility, AnItemKeepsNamingItsPictureThroughSortsAndRemovals)
+{
+    QAccessibleInterface* photo = List()->child(0);
+    m_view.Sort(/*ascending=*/false);
+    EXPECT_EQ(Names(), (QStringList{"1 - scan.tif", "2 - scan.tif", "3 - scan.tif", "photo.jpg"}));
+    EXPECT_EQ(List()->indexOfChild(photo), 3);
+    EXPECT_EQ(photo->text(QAccessible::Name), QStringLiteral("photo.jpg"));
+
+    m_view.RemoveItems({0, 1});
+    EXPECT_EQ(List()->childCount(), 2);
+    EXPECT_EQ(Names(), (QStringList{"3 - scan.tif", "photo.jpg"}));
+    EXPECT_EQ(List()->indexOfChild(photo), 1);
+    m_view.Clear();
+    EXPECT_EQ(List()->childCount(), 0);
+}
+
+TEST_F(TThumbnailAccessibility, ItemsOfferTheCommandsOfTheMenu)
+{
+    QMenu menu;
+    QAction* preview = menu.addAction(QStringLiteral("Preview"));
+    menu.addSeparator();
+    QAction* selectAll = menu.addAction(QStringLiteral("Select All"));
+    m_view.SetItemMenu(&menu);
+    int prepared = 0;
+    QObject::connect(&m_view, &ui::TThumbnailView::ItemMenuPrepared, [&] { ++prepared; });
+    QObject::connect(selectAll, &QAction::triggered, [&] { m_view.SelectAll(); });
+    QSignalSpy previews(preview, &QAction::triggered);
+    QSignalSpy menus(&m_view, &ui::TThumbnailView::ContextMenuRequested);
+
+    QAccessibleActionInterface* actions = List()->child(1)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(),
+              (QStringList{QAccessibleActionInterface::showMenuAction(), "Preview", "Select All"}));
+
+    // As a right click: the item alone is selected, the states are worked out, then the command
+    // runs (not while it is disabled).
+    preview->setEnabled(false);
+    actions->doAction(QStringLiteral("Preview"));
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(previews.size(), 0);
+    EXPECT_EQ(m_view.SelectedIndices(), (std::vector<std::size_t>{1}));
+    preview->setEnabled(true);
+    actions->doAction(QStringLiteral("Preview"));
+    EXPECT_EQ(previews.size(), 1);
+    actions->doAction(QStringLiteral("Select All"));
+    EXPECT_EQ(m_view.SelectedCount(), 4u);
+
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(List()->child(1)->rect().contains(menus.front().front().toPoint()));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TThumbnailAccessibility, MenuKeyOpensThePopUpMenuOnTheCurrentItem)
+{
+    QSignalSpy menus(&m_view, &ui::TThumbnailView::ContextMenuRequested);
+    m_view.SetSelection({0, 2});
+    QTest::keyClick(&m_view, Qt::Key_Menu);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(List()->child(2)->rect().contains(menus.back().front().toPoint()));
+    // The selection stays as it is when the current item is in it, as with a right click.
+    EXPECT_EQ(m_view.SelectedCount(), 2u);
+    QTest::keyClick(&m_view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(menus.size(), 2);
+    QTest::keyClick(&m_view, Qt::Key_F10);
+    EXPECT_EQ(menus.size(), 2);
+}
+
+} // namespace
