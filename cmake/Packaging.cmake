@@ -92,17 +92,18 @@ foreach(program velmora velmora-classic)
     endif()
 endforeach()
 install(TARGETS ${velmora_programs} RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Languages ${CMAKE_SOURCE_DIR}/resources/help
-        DESTINATION ${VELMORA_DATA_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Languages DESTINATION ${VELMORA_DATA_DIR})
 install(FILES ${velmora_art_files} DESTINATION ${VELMORA_DATA_DIR}/art)
+# The user guides are documents: they live in share/doc/velmora/help. A system that leaves out
+# share/doc loses only them; the Help button then opens the guide on the web site.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help DESTINATION ${VELMORA_DOC_DIR})
 
 # Links, made here and installed as links: bin/<program> -> ../lib/velmora/<program>; the
-# data beside the programs, lib/velmora/<folder> -> ../../share/velmora/<folder>; the user
-# guides among the documents, share/doc/velmora/help -> ../../velmora/help (the guides stay in
-# share/velmora, since a system may leave out share/doc and the Help button still opens them).
+# data beside the programs, lib/velmora/<folder> -> ../../share/velmora/<folder>; and the
+# guides among the data, share/velmora/help -> ../doc/velmora/help.
 set(velmora_links ${CMAKE_BINARY_DIR}/install-links)
 file(REMOVE_RECURSE ${velmora_links})
-file(MAKE_DIRECTORY ${velmora_links}/bin ${velmora_links}/program ${velmora_links}/doc)
+file(MAKE_DIRECTORY ${velmora_links}/bin ${velmora_links}/program ${velmora_links}/data)
 foreach(program ${velmora_programs})
     file(CREATE_LINK ../${VELMORA_PROGRAM_DIR}/${program} ${velmora_links}/bin/${program} SYMBOLIC)
     install(FILES ${velmora_links}/bin/${program} DESTINATION bin)
@@ -112,8 +113,8 @@ foreach(folder Languages help art)
          SYMBOLIC)
     install(FILES ${velmora_links}/program/${folder} DESTINATION ${VELMORA_PROGRAM_DIR})
 endforeach()
-file(CREATE_LINK ../../velmora/help ${velmora_links}/doc/help SYMBOLIC)
-install(FILES ${velmora_links}/doc/help DESTINATION ${VELMORA_DOC_DIR})
+file(CREATE_LINK ../doc/velmora/help ${velmora_links}/data/help SYMBOLIC)
+install(FILES ${velmora_links}/data/help DESTINATION ${VELMORA_DATA_DIR})
 
 # Documents, manual pages and shell completions.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${velmora_docs}/changelog.gz
@@ -124,6 +125,11 @@ endforeach()
 install(FILES ${velmora_docs}/velmora-cli DESTINATION share/bash-completion/completions)
 install(FILES ${velmora_docs}/_velmora-cli DESTINATION share/zsh/vendor-completions)
 install(FILES ${velmora_docs}/velmora-cli.fish DESTINATION share/fish/vendor_completions.d)
+# The user guides registered with doc-base, for the documentation browsers. Its entries name
+# /usr, where the package installs.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/doc-base/velmora-guide
+              ${CMAKE_SOURCE_DIR}/packaging/doc-base/velmora-guide-zh
+        DESTINATION share/doc-base)
 # What lintian reports and we keep, each with its reason.
 if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides)
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
@@ -153,11 +159,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quenlo")
 set(CPACK_PACKAGE_CONTACT "Velmora maintainers <velmora@quenlo.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turns pictures into PDF documents")
+# Debian shows the description as typed: lines of at most 79 characters (80 with the space
+# CPack puts in front), an empty line for a new paragraph.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Velmora gathers pictures in a thumbnail list, lets you order and turn them, sets up the
-pages (paper size, margins, position, a grid of up to four by four pictures a page, page
-numbers, compression, resolution) and writes one PDF, or one PDF per page. The package holds
-the desktop program and velmora-cli, a batch converter on the same engine.")
+    "Velmora gathers pictures in a thumbnail list, lets you order and turn them,
+sets up the pages (paper size, margins, position, a grid of up to four by four
+pictures a page, page numbers, compression, resolution) and writes one PDF,
+or one PDF per page.
+
+The package holds the desktop program, its earlier build velmora-classic, and
+velmora-cli, a batch converter on the same engine for scripts and machines
+without a display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -167,6 +179,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quenlo.com/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n")
+# The programs are stripped; their debug information goes into velmora-dbgsym (found by the
+# build id), so the build needs -g (scripts/package has it from dpkg-buildflags).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_VELMORA_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageStrip.cmake)
 include(CPack)
 
 # ---- checks of the install and of the windows from outside ----------------------------------
