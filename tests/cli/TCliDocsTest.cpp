@@ -198,6 +198,39 @@ std::set<std::string> FishOffers(const fs::path& folder, const fs::path& script,
     return Lines(result.output);
 }
 
+// zsh's completion of a command line, as an interactive zsh with compinit does it: the words
+// compadd is given are written to a file. Each step waits for the shell to say it is done.
+constexpr const char* kZshCapture = R"(zmodload zsh/zpty || exit 2
+zpty z zsh -f -i
+zpty -w z "PROMPT='' RPROMPT='' LISTMAX=100000; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w z "zstyle ':completion:*' insert-tab false; bindkey '^I' complete-word; cd ${(q)2}"
+zpty -w z "compadd() { local -a h; builtin compadd -A h \"\$@\"; print -rl -- \$h >> ${(q)3}; builtin compadd \"\$@\"; }"
+zpty -w z ": > ${(q)3}.ready"
+for i in {1..600}; do [[ -e $3.ready ]] && break; sleep 0.1; done
+zpty -w -n z "$4"$'\t\C-u'
+zpty -w z ": > ${(q)3}.done"
+for i in {1..600}; do [[ -e $3.done ]] && break; sleep 0.1; done
+zpty -d z
+[[ -e $3.done ]]
+)";
+
+std::set<std::string> ZshOffers(const fs::path& folder, const fs::path& functions,
+                                const std::vector<std::string>& words)
+{
+    std::string line;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        line += (i == 0 || words[i] == "=" || words[i - 1] == "=" ? "" : " ") + words[i];
+    testsupport::TTempDir work;
+    testsupport::WriteFileText(work / "capture.zsh", kZshCapture);
+    const auto result =
+        testsupport::RunCommand({"zsh", "-f", (work / "capture.zsh").string(), functions.string(),
+                                 folder.string(), (work / "offered").string(), line});
+    EXPECT_EQ(result.exitCode, 0) << line << ": " << result.output;
+    std::error_code error;
+    return fs::exists(work / "offered", error) ? Lines(testsupport::ReadFileText(work / "offered"))
+                                               : std::set<std::string>{};
+}
+
 const TCompletionCase kCompletionCases[] = {
     {"OptionsByPrefix", {"velmora-cli", "--pa"}, {"--paper", "--page-numbers"}, {"--title", "-o"}},
     {"PaperNames",
@@ -250,7 +283,30 @@ TEST_P(BashCompletionTest, Offers)
 INSTANTIATE_TEST_SUITE_P(TCliDocs, BashCompletionTest, testing::ValuesIn(kCompletionCases),
                          testsupport::TCaseName());
 
-// Every option of the table and every fixed choice, in bash and fish.
+class ZshCompletionTest : public testing::TestWithParam<TCompletionCase>
+{
+};
+
+TEST_P(ZshCompletionTest, Offers)
+{
+    if (!ProgramExists("zsh"))
+        GTEST_SKIP() << "zsh is not installed";
+    const TCompletionFolder folder;
+    fs::create_directory(folder.dir / "functions");
+    testsupport::WriteFileText(folder.dir / "functions" / "_velmora-cli", cli::ZshCompletion());
+    const TCompletionCase& c = GetParam();
+    const std::set<std::string> offered =
+        ZshOffers(folder.dir.Path(), folder.dir / "functions", c.words);
+    for (const std::string& word : c.offered)
+        EXPECT_TRUE(offered.contains(word) || offered.contains(word + "/")) << word;
+    for (const std::string& word : c.notOffered)
+        EXPECT_FALSE(offered.contains(word)) << word;
+}
+
+INSTANTIATE_TEST_SUITE_P(TCliDocs, ZshCompletionTest, testing::ValuesIn(kCompletionCases),
+                         testsupport::TCaseName());
+
+// Every option of the table and every fixed choice, in bash, fish and zsh.
 TEST(TCliDocs, CompletionOffersEveryOptionAndChoice)
 {
     const TCompletionFolder folder;
@@ -258,8 +314,14 @@ TEST(TCliDocs, CompletionOffersEveryOptionAndChoice)
     testsupport::WriteFileText(folder.dir / "completion.fish", cli::FishCompletion());
     const bool bash = fs::exists("/usr/share/bash-completion/bash_completion");
     const bool fish = ProgramExists("fish");
-    if (!bash && !fish)
-        GTEST_SKIP() << "neither bash-completion nor fish is installed";
+    const bool zsh = ProgramExists("zsh");
+    if (zsh)
+    {
+        fs::create_directory(folder.dir / "functions");
+        testsupport::WriteFileText(folder.dir / "functions" / "_velmora-cli", cli::ZshCompletion());
+    }
+    if (!bash && !fish && !zsh)
+        GTEST_SKIP() << "neither bash-completion, fish nor zsh is installed";
     const auto offers = [&](const std::vector<std::string>& words)
     {
         std::vector<std::set<std::string>> results;
@@ -273,6 +335,8 @@ TEST(TCliDocs, CompletionOffersEveryOptionAndChoice)
             results.push_back(
                 FishOffers(folder.dir.Path(), folder.dir / "completion.fish", fishWords));
         }
+        if (zsh)
+            results.push_back(ZshOffers(folder.dir.Path(), folder.dir / "functions", words));
         return results;
     };
     const std::vector<std::set<std::string>> optionsOffered = offers({"velmora-cli", "-"});
@@ -298,7 +362,7 @@ TEST(TCliDocs, CompletionOffersEveryOptionAndChoice)
     }
 }
 
-// zsh reads its completion function without a syntax error; fish its completions too.
+// zsh reads its completion function without a syntax error, fish its completions.
 TEST(TCliDocs, ZshAndFishCompletionsParse)
 {
     testsupport::TTempDir dir;
