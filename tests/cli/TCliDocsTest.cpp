@@ -107,9 +107,9 @@ TEST(TCliDocs, RenderedManPageNamesEveryOption)
     for (const cli::TCliOptionInfo& option : cli::CliOptionTable())
     {
         // A name stands on its own: not part of a longer one (--page within --page-numbers).
-        const std::string title = option.names.size() > 1
-                                      ? option.names.front() + ", " + option.names.back()
-                                      : option.name;
+        std::string title;
+        for (const std::string& name : option.names)
+            title += (title.empty() ? "" : ", ") + name;
         EXPECT_NE(optionsSection.find("       " + title + (option.valueName.empty() ? "\n" : " ")),
                   std::string::npos)
             << option.name << " in\n"
