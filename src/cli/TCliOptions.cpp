@@ -150,7 +150,9 @@ struct TParse
 using TApply = void (*)(TParse& parse, const std::string& name, const std::string& value);
 
 // One option: the names it answers to, its value's placeholder (nullptr for a switch), what
-// --help says of it (further lines after '\n'), an example value, and what it does.
+// --help says of it (further lines after '\n'), an example value, and what it does. Then, for
+// the manual page and the shell completion, what its value is (a free value when left out),
+// the fixed values or the file types offered, and what the manual page says beyond the help.
 struct TOptionRow
 {
     std::vector<std::string_view> names;
@@ -158,7 +160,29 @@ struct TOptionRow
     const char* help;
     const char* example;
     TApply apply;
+    TCliValueKind valueKind = TCliValueKind::Text;
+    std::vector<std::string> choices = {};
+    std::vector<std::string> fileTypes = {};
+    const char* details = nullptr;
 };
+
+// The first name of each choice, as completion offers them.
+std::vector<std::string> FirstNames(const std::vector<std::vector<std::string_view>>& names)
+{
+    std::vector<std::string> first;
+    for (const auto& alternatives : names)
+        first.emplace_back(alternatives.front());
+    return first;
+}
+
+std::vector<std::string> GridChoices()
+{
+    std::vector<std::string> choices = {"none"};
+    for (int rows = 1; rows <= 4; ++rows)
+        for (int columns = 1; columns <= 4; ++columns)
+            choices.push_back(std::to_string(rows) + "x" + std::to_string(columns));
+    return choices;
+}
 
 const std::vector<TOptionRow>& OptionRows()
 {
@@ -167,24 +191,37 @@ const std::vector<TOptionRow>& OptionRows()
          "FILE",
          "write all pages into one PDF",
          "out.pdf",
-         [](TParse& p, const std::string&, const std::string& v) { p.options.outputFile = v; }},
+         [](TParse& p, const std::string&, const std::string& v) { p.options.outputFile = v; },
+         TCliValueKind::File,
+         {},
+         {"pdf"},
+         "The document is written to a temporary file beside FILE and renamed when it is "
+         "complete: a conversion that fails or is stopped leaves an existing FILE as it was."},
         {{"--per-page"},
          "FOLDER",
          "write one single-page PDF per page into FOLDER",
          "pages",
-         [](TParse& p, const std::string&, const std::string& v) { p.options.outputFolder = v; }},
+         [](TParse& p, const std::string&, const std::string& v) { p.options.outputFolder = v; },
+         TCliValueKind::Folder},
         {{"--settings"},
          "FILE",
          "start from a settings file (Options.ini)",
          "Options.ini",
-         [](TParse& p, const std::string&, const std::string& v) { p.options.settingsFile = v; }},
+         [](TParse& p, const std::string&, const std::string& v) { p.options.settingsFile = v; },
+         TCliValueKind::File,
+         {},
+         {"ini"},
+         "FILE is read as the desktop program writes its Options.ini (see FILES); the page "
+         "options given on the command line apply over it."},
         {{"--paper"},
          "NAME",
          "A0 A1 A2 A3 A4 A5 A6 B5 letter legal ledger tabloid picture custom,\n"
          "or 0-13 (default A4; picture: every page the size of its picture)",
          "letter",
          [](TParse& p, const std::string& n, const std::string& v)
-         { p.options.paperChoice = Choice(n, v, kPaperNames); }},
+         { p.options.paperChoice = Choice(n, v, kPaperNames); },
+         TCliValueKind::Choice,
+         FirstNames(kPaperNames)},
         {{"--landscape"},
          nullptr,
          "turn the paper (named sizes only)",
@@ -214,19 +251,25 @@ const std::vector<TOptionRow>& OptionRows()
          "bottom-right, or 0-8 (default center)",
          "top",
          [](TParse& p, const std::string& n, const std::string& v)
-         { p.options.position = Choice(n, v, kPositionNames); }},
+         { p.options.position = Choice(n, v, kPositionNames); },
+         TCliValueKind::Choice,
+         FirstNames(kPositionNames)},
         {{"--grid"},
          "RxC|none",
          "pictures per page, rows x columns, 1-4 each (default none)",
          "2x2",
          [](TParse& p, const std::string& n, const std::string& v)
-         { p.options.merge = GridValue(n, v); }},
+         { p.options.merge = GridValue(n, v); },
+         TCliValueKind::Choice,
+         GridChoices()},
         {{"--compression"},
          "KIND",
          "none rle g4 g3 jpeg lzw, or 0-5 (default jpeg)",
          "lzw",
          [](TParse& p, const std::string& n, const std::string& v)
-         { p.options.compression = pdf::CompressionOfIndex(Choice(n, v, kCompressionNames)); }},
+         { p.options.compression = pdf::CompressionOfIndex(Choice(n, v, kCompressionNames)); },
+         TCliValueKind::Choice,
+         FirstNames(kCompressionNames)},
         {{"--resolution"},
          "Q",
          "share of surplus pixels kept, 0-100 (default 20)",
@@ -267,7 +310,11 @@ const std::vector<TOptionRow>& OptionRows()
          "turn the inputs after it: 0 90 180 270 (counter-clockwise) or -90",
          "90",
          [](TParse& p, const std::string& n, const std::string& v)
-         { p.rotation = RotationValue(n, v); }},
+         { p.rotation = RotationValue(n, v); },
+         TCliValueKind::Choice,
+         {"0", "90", "180", "270", "-90"},
+         {},
+         "The turn applies to every INPUT after it, up to the next --rotate."},
         {{"-j", "--jobs"},
          "N",
          "threads that prepare pictures, 1-256 (default: the processors\n"
@@ -320,8 +367,20 @@ std::vector<TCliOptionInfo> CliOptionTable()
     std::vector<TCliOptionInfo> table;
     for (const TOptionRow& row : OptionRows())
         for (std::string_view name : row.names)
-            table.push_back(
-                {std::string(name), row.valueName != nullptr, row.example ? row.example : ""});
+        {
+            TCliOptionInfo info;
+            info.name = name;
+            info.takesValue = row.valueName != nullptr;
+            info.example = row.example ? row.example : "";
+            info.names.assign(row.names.begin(), row.names.end());
+            info.valueName = row.valueName ? row.valueName : "";
+            info.help = row.help;
+            info.details = row.details ? row.details : "";
+            info.valueKind = row.valueName ? row.valueKind : TCliValueKind::None;
+            info.choices = row.choices;
+            info.fileTypes = row.fileTypes;
+            table.push_back(std::move(info));
+        }
     return table;
 }
 

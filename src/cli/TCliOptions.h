@@ -56,12 +56,30 @@ struct TCliOptions
 // The most threads --jobs takes.
 constexpr int kMaxJobs = 256;
 
-// One name of an option as the parser and --help know it, with an example value.
+// What the value of an option is, for the manual page and the shell completion.
+enum class TCliValueKind
+{
+    None,   // a switch: no value
+    Text,   // a number or a text of the user's
+    Choice, // one of the option's choices (some also take a number, said in the help)
+    File,   // a file name, of the option's file types when it names any
+    Folder, // a folder name
+};
+
+// One name of an option as the parser and --help know it, with an example value, and what the
+// manual page and the shell completion tell of the option.
 struct TCliOptionInfo
 {
     std::string name;
     bool takesValue = false;
     std::string example;
+    std::vector<std::string> names; // every name of the option, as --help lists them
+    std::string valueName;          // the value's placeholder ("FILE"); empty for a switch
+    std::string help;               // what --help says (further lines after '\n')
+    std::string details;            // what the manual page says beyond help; may be empty
+    TCliValueKind valueKind = TCliValueKind::None;
+    std::vector<std::string> choices;   // the fixed values offered, for TCliValueKind::Choice
+    std::vector<std::string> fileTypes; // extensions without the dot, for TCliValueKind::File
 };
 
 // Every option name, from the one table that drives both ParseCliArguments and UsageText.
