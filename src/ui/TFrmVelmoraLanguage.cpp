@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <array>
 #include <initializer_list>
 
 namespace ui
@@ -106,9 +107,12 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
         label->setFont(font);
     }
     LabelVer->setFont(fontOf(LabelVer, look.versionLabelFont));
-    for (QWidget* button :
-         std::initializer_list<QWidget*>{BtnOpenFiles, BtnOpenFolder, BtnConvert, BtnHelp})
+    const std::array<kit::TBitmapButton*, 4> bigButtons = {BtnOpenFiles, BtnOpenFolder, BtnConvert,
+                                                           BtnHelp};
+    for (kit::TBitmapButton* button : bigButtons)
         button->setFont(fontOf(button, look.bigButtonFont));
+    // A caption too wide for its button is drawn smaller; the row keeps one size.
+    kit::TBitmapButton::ShareCaptionSize(bigButtons);
     if (m_windowEdition.versionFromMessages)
         RefreshVersionLabel();
     PaintSkinOfLanguage();

@@ -27,8 +27,7 @@ paste_files "$pictures/a-red.png"
 wait_for "$START_TENTHS" thumbnails_are "red" || fail "the pasted picture is not in the list"
 
 # One PDF per page (the convert menu's second entry) into the remembered folder.
-xdotool mousemove $((MAIN_X + 762 + 50)) $((MAIN_Y + 28 + 41)) click 1
-sleep 0.5
+open_convert_menu
 xdotool key Down Down Return
 wait_for "$START_TENTHS" window_titled "Confirm Output Folder" || fail "no output-folder dialog"
 xdotool key Return

@@ -162,3 +162,19 @@ fail() {
     echo "windows open: $(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' | sort -u | tr '\n' ' ')" >&2
     exit 1
 }
+
+# Opens the convert menu (BtnConvert: 100 x 82 at $1, $2 in the main window; 762, 28 unless
+# given) and waits until it shows right below the button.
+open_convert_menu() {
+    local left="${1:-762}" top="${2:-28}"
+    xdotool mousemove $((MAIN_X + left + 50)) $((MAIN_Y + top + 41)) click 1
+    convert_menu_open() {
+        local w wx wy
+        for w in $(windows_of "$PROGRAM_PID"); do
+            read -r wx wy _ < <(geometry_of "$w")
+            [[ "$wx $wy" == "$((MAIN_X + left)) $((MAIN_Y + top + 82))" ]] && return 0
+        done
+        return 1
+    }
+    wait_for 100 convert_menu_open || fail "no convert menu below the button"
+}

@@ -75,8 +75,7 @@ wait_for "$START_TENTHS" window_titled "Add Pictures" || fail "no open-pictures 
 owned "$(window_titled "Add Pictures")" || fail "the open-pictures dialog is not transient for the main window"
 xdotool key Escape
 wait_for 100 no_window_titled "Add Pictures" || fail "the open-pictures dialog did not close"
-xdotool mousemove $((MAIN_X + 762 + 50)) $((MAIN_Y + 28 + 41)) click 1
-sleep 0.5
+open_convert_menu
 xdotool key Down Down Return
 wait_for "$START_TENTHS" window_titled "Confirm Output Folder" || fail "no output-folder dialog"
 owned "$(window_titled "Confirm Output Folder")" ||

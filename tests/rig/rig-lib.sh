@@ -2,8 +2,10 @@
 # Sourced by the test scripts; they run with `set -euo pipefail`.
 
 # How long a program may take to show its first window, in tenths of a second: generous, for
-# the sanitizer build on a busy machine (a passing test never waits that long).
-START_TENTHS=300
+# the sanitizer build on a busy machine (a passing test never waits that long). Measured with the
+# sanitizer build at a load of about 60 on 8 processors: the window came 21 to 48 seconds after
+# the start, and the window manager took up to 3.4 of them to map it after the program had asked.
+START_TENTHS=900
 
 # Fails the test with a message.
 fail() {

@@ -49,8 +49,12 @@ click_in_main() {
 expect_title "$MAIN" "Velmora Picture To PDF"
 
 # Converting an empty list: the refusal box.
-click_in_main $((convert_button[0] + 50)) $((convert_button[1] + 41))
-[[ $build == current ]] && { sleep 0.5; xdotool key Down Return; }
+if [[ $build == current ]]; then
+    open_convert_menu
+    xdotool key Down Return
+else
+    click_in_main $((convert_button[0] + 50)) $((convert_button[1] + 41))
+fi
 expect_window "Information"
 xdotool key Return
 wait_for 100 no_window_titled "Information" || fail "the refusal box did not close"
@@ -91,8 +95,7 @@ if [[ $build == current ]]; then
     # One PDF per page: the output-folder dialog, then the finish dialog.
     out="$XRIG_DIR/out"
     mkdir -p "$out"
-    click_in_main $((convert_button[0] + 50)) $((convert_button[1] + 41))
-    sleep 0.5
+    open_convert_menu
     xdotool key Down Down Return
     expect_window "Confirm Output Folder"
     xdotool key ctrl+a
@@ -103,8 +106,7 @@ if [[ $build == current ]]; then
     wait_for 100 no_window_titled "Information" || fail "the finish dialog did not close"
 
     # One PDF: the save dialog.
-    click_in_main $((convert_button[0] + 50)) $((convert_button[1] + 41))
-    sleep 0.5
+    open_convert_menu
     xdotool key Down Return
     expect_window "Save As"
     xdotool key Escape

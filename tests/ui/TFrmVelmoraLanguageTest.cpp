@@ -2,8 +2,10 @@
 // message table, and the shared routine of the other windows.
 #include "UiTestSupport.h"
 
+#include "settings/TLanguageLook.h"
 #include "settings/TMessageTable.h"
 #include "support/TestSupport.h"
+#include "ui/TEditionLayout.h"
 #include "ui/TFrmOutputFolder.h"
 #include "ui/TFrmVelmora.h"
 #include "ui/TLanguageApplier.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace
@@ -365,6 +369,39 @@ TEST_F(TLanguageTest, PreviewCaptionsTakeTheWindowFontCentredInTheTitleBand)
 
 // A dialog's label sized to its text measures it in the language's font, which comes after the
 // texts: in Chinese the output folder's title was cut to "输出文件".
+// The four big buttons share one caption size in every shipped language: the largest at which
+// every caption of the row fits its button (a caption too wide is drawn smaller, and the row
+// follows the one that needs the most shrinking), never larger than the language's own.
+TEST_F(TLanguageTest, BigButtonCaptionsShareOneSize)
+{
+    CopyShippedLanguages();
+    for (const char* language : {"English", "Chinese", "German", "French"})
+    {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        const auto window = MakeWindow();
+        ASSERT_EQ(window->CurrentLanguage(), language);
+        const std::array<ui::kit::TBitmapButton*, 4> row = {
+            window->BtnOpenFiles, window->BtnOpenFolder, window->BtnConvert, window->BtnHelp};
+        const int designSize = ui::PixelSizeOfFont(
+            settings::TLanguageLooks::LookOf(language, window->Edition()).bigButtonFont);
+        const int shared = row[0]->font().pixelSize();
+        EXPECT_LE(shared, designSize);
+        bool oneLargerIsCut = false;
+        for (const ui::kit::TBitmapButton* button : row)
+        {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_EQ(button->font().pixelSize(), shared);
+            EXPECT_EQ(button->CaptionPixelSize(), shared);
+            QFont larger = button->font();
+            larger.setPixelSize(shared + 1);
+            oneLargerIsCut = oneLargerIsCut || QFontMetrics(larger).horizontalAdvance(
+                                                   button->text()) > button->width() - 4;
+        }
+        EXPECT_TRUE(shared == designSize || oneLargerIsCut);
+    }
+}
+
 TEST_F(TLanguageTest, DialogLabelsShowTheirWholeTextInTheLanguagesFont)
 {
     const fs::path folder = fs::path(VELMORA_SOURCE_DIR) / "resources/Languages";

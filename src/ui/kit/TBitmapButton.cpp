@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ui::kit
 {
 
@@ -31,6 +33,38 @@ void TBitmapButton::SetPictures(QPixmap normal, QPixmap hot, QPixmap disabled)
     update();
 }
 
+int TBitmapButton::CaptionPixelSize() const
+{
+    QFont captionFont = font();
+    const int room = width() - 4;
+    while (captionFont.pixelSize() > 9 &&
+           QFontMetrics(captionFont).horizontalAdvance(text()) > room)
+        captionFont.setPixelSize(captionFont.pixelSize() - 1);
+    return captionFont.pixelSize();
+}
+
+void TBitmapButton::ShareCaptionSize(std::span<TBitmapButton* const> row)
+{
+    int shared = 0;
+    for (const TBitmapButton* button : row)
+    {
+        const int size = button->CaptionPixelSize();
+        if (size > 0 && !button->text().isEmpty())
+            shared = shared == 0 ? size : std::min(shared, size);
+    }
+    if (shared == 0)
+        return;
+    for (TBitmapButton* button : row)
+    {
+        QFont font = button->font();
+        if (font.pixelSize() > 0 && font.pixelSize() != shared)
+        {
+            font.setPixelSize(shared);
+            button->setFont(font);
+        }
+    }
+}
+
 QSize TBitmapButton::sizeHint() const
 {
     if (!m_normal.isNull())
@@ -53,10 +87,8 @@ void TBitmapButton::paintEvent(QPaintEvent*)
         painter.setPen(isEnabled() ? m_captionColor : m_captionColor.darker(130));
         // A caption wider than the button is drawn smaller rather than cut off at its edges.
         QFont captionFont = font();
-        const int room = width() - 4;
-        while (captionFont.pixelSize() > 9 &&
-               QFontMetrics(captionFont).horizontalAdvance(text()) > room)
-            captionFont.setPixelSize(captionFont.pixelSize() - 1);
+        if (captionFont.pixelSize() > 0)
+            captionFont.setPixelSize(CaptionPixelSize());
         painter.setFont(captionFont);
         const QRect band(0, m_margin, width(), height() - m_margin);
         painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <span>
+
 namespace ui::kit
 {
 
@@ -26,6 +28,12 @@ public:
     void SetCaptionColor(const QColor& color) { m_captionColor = color; }
 
     bool IsHot() const { return m_hot; }
+    // The pixel size the caption is drawn at: the font's own, or smaller (down to 9 pixels)
+    // while the caption would be wider than the button.
+    int CaptionPixelSize() const;
+    // Gives every button of a row the caption size of the one that needs the most shrinking,
+    // so that the row reads as one design. Run again after fonts or captions change.
+    static void ShareCaptionSize(std::span<TBitmapButton* const> row);
     QSize sizeHint() const override;
 
 protected:
