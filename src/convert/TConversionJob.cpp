@@ -188,6 +188,11 @@ public:
             // folder, a FIFO, a device, a read-only file) or a folder that takes no file stops
             // the job at once; the old file keeps its name until the new one is complete.
             m_staged = TStagedFile::Replacing(m_target.outputFile);
+        else
+            // Held from the start, so that every page lands in the folder the user chose even
+            // when its path is changed while the job runs (a page that would land elsewhere
+            // fails the job instead).
+            m_outputFolder = std::make_unique<platform::THeldFolder>(m_target.outputFolder);
         m_builder = std::make_unique<pdf::TIEPDFBuilder>();
 
         // The pictures are read, turned, fitted, resampled and encoded ahead (on worker threads
@@ -252,6 +257,7 @@ public:
         m_images.clear();
         m_builder.reset();
         m_staged.reset();
+        m_outputFolder.reset();
     }
 
 private:
@@ -306,7 +312,7 @@ private:
             return;
         // The page's document is written under a temporary name and then takes the first
         // free name, so that no half-written page and no replaced file is ever left.
-        TStagedFile staged(m_target.outputFolder);
+        TStagedFile staged(*m_outputFolder);
         SaveToStaged(*m_builder, staged, m_settings);
         std::filesystem::path name;
         do
@@ -331,6 +337,7 @@ private:
     std::vector<std::optional<pdf::TEncodedImage>> m_images; // per cell of the current page
     std::unique_ptr<pdf::TIEPDFBuilder> m_builder;
     std::unique_ptr<TStagedFile> m_staged;
+    std::unique_ptr<platform::THeldFolder> m_outputFolder; // in one-file-per-page mode
     TPageSize m_page;
 };
 

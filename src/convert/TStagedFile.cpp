@@ -48,6 +48,11 @@ TStagedFile::TStagedFile(const std::filesystem::path& folder)
 {
 }
 
+TStagedFile::TStagedFile(const platform::THeldFolder& folder)
+    : m_replacement(platform::TFileReplacement::InFolder(folder))
+{
+}
+
 TStagedFile::TStagedFile(platform::TFileReplacement replacement)
     : m_replacement(std::move(replacement))
 {

@@ -28,6 +28,9 @@ public:
     // Creates an empty, new file in folder, named when it is committed. Throws
     // platform::EFileError when the folder does not take it.
     explicit TStagedFile(const std::filesystem::path& folder);
+    // The same in a folder held since the start of the job: the file is made there, and
+    // CommitIfFree refuses (platform::EFileError) when the folder's path no longer leads there.
+    explicit TStagedFile(const platform::THeldFolder& folder);
     // Stages the new content of target (a symbolic link there is written through). Throws
     // platform::EFileError at once when target may not be replaced: it exists and is not a
     // regular file (a folder, a FIFO, a device) or may not be written, or its folder takes no

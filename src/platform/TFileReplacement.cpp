@@ -81,24 +81,10 @@ bool CanNameUnnamedFiles()
 
 bool g_namedStagingOnly = false;
 
-// Gives the unnamed file behind fd the name `name`; 0 or the system's error number.
-int LinkUnnamed(int fd, const fs::path& name)
-{
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    const int error = errno;
-    if (error == EEXIST)
-        return error;
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
-        return 0;
-    return errno == EEXIST ? EEXIST : error;
-}
-
-void SyncFolder(const fs::path& folder)
+void SyncFolder(int folderFd)
 {
     // Makes the rename itself durable; the new content is in place either way.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
         ::fsync(fd);
@@ -111,16 +97,17 @@ fs::path FolderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-bool SameFolder(const fs::path& a, const fs::path& b)
+// The folder, held by a descriptor that only reaches it (no read right needed). Throws
+// EFileError naming shown.
+int HoldFolder(const fs::path& folder, const fs::path& shown)
 {
-    struct stat first
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
     {
-    };
-    struct stat second
-    {
-    };
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+        const int error = errno;
+        throw EFileError(shown, Reason("cannot create a new file in the folder", error), error);
+    }
+    return fd;
 }
 
 } // namespace
@@ -189,7 +176,35 @@ TFileReplacement::TFileReplacement(const fs::path& target)
     m_mode = check.mode;
     m_old = check;
     m_folder = FolderOf(m_target);
+    m_folderFd = HoldFolder(m_folder, target);
     Stage(m_folder, m_target.filename().string());
+}
+
+THeldFolder::THeldFolder(const fs::path& folder)
+    : m_path(folder.empty() ? fs::path(".") : folder), m_fd(HoldFolder(m_path, m_path))
+{
+}
+
+THeldFolder::~THeldFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+TFileReplacement TFileReplacement::InFolder(const THeldFolder& folder)
+{
+    TFileReplacement staged;
+    staged.m_folder = folder.Path();
+    staged.m_mode = 0666 & ~CurrentUmask();
+    staged.m_folderFd = ::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (staged.m_folderFd < 0)
+    {
+        const int error = errno;
+        throw EFileError(folder.Path(), Reason("cannot create a new file in the folder", error),
+                         error);
+    }
+    staged.Stage(staged.m_folder, "velmora");
+    return staged;
 }
 
 TFileReplacement TFileReplacement::InFolder(const fs::path& folder)
@@ -197,6 +212,7 @@ TFileReplacement TFileReplacement::InFolder(const fs::path& folder)
     TFileReplacement staged;
     staged.m_folder = folder.empty() ? fs::path(".") : folder;
     staged.m_mode = 0666 & ~CurrentUmask();
+    staged.m_folderFd = HoldFolder(staged.m_folder, staged.m_folder);
     staged.Stage(staged.m_folder, "velmora");
     return staged;
 }
@@ -205,7 +221,7 @@ void TFileReplacement::Stage(const fs::path& folder, const std::string& hint)
 {
     if (!g_namedStagingOnly && CanNameUnnamedFiles())
     {
-        m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (m_fd >= 0)
             return;
         // Refused by the file system (or a system without O_TMPFILE): a named file instead.
@@ -219,11 +235,13 @@ void TFileReplacement::Stage(const fs::path& folder, const std::string& hint)
     for (int draw = 0; draw < kMaxNameDraws; ++draw)
     {
         const fs::path candidate = TemporaryName(folder, hint);
-        m_fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::string name = candidate.filename().string();
+        m_fd = ::openat(m_folderFd, name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd >= 0)
         {
             m_stagedPath = candidate;
+            m_stagedName = name;
             return;
         }
         if (errno != EEXIST)
@@ -244,11 +262,13 @@ TFileReplacement::~TFileReplacement()
 
 TFileReplacement::TFileReplacement(TFileReplacement&& other) noexcept
     : m_target(std::move(other.m_target)), m_folder(std::move(other.m_folder)),
-      m_stagedPath(std::move(other.m_stagedPath)), m_fd(std::exchange(other.m_fd, -1)),
+      m_stagedPath(std::move(other.m_stagedPath)), m_stagedName(std::move(other.m_stagedName)),
+      m_folderFd(std::exchange(other.m_folderFd, -1)), m_fd(std::exchange(other.m_fd, -1)),
       m_mode(other.m_mode), m_old(std::move(other.m_old)), m_prepared(other.m_prepared),
       m_done(std::exchange(other.m_done, true))
 {
     other.m_stagedPath.clear();
+    other.m_stagedName.clear();
 }
 
 void TFileReplacement::Discard() noexcept
@@ -256,9 +276,39 @@ void TFileReplacement::Discard() noexcept
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_done && !m_stagedPath.empty())
-        ::unlink(m_stagedPath.c_str());
+    if (!m_done && !m_stagedName.empty() && m_folderFd >= 0)
+        ::unlinkat(m_folderFd, m_stagedName.c_str(), 0);
     m_done = true;
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_folderFd = -1;
+}
+
+void TFileReplacement::CheckHeldFolder(const fs::path& folder, const fs::path& target) const
+{
+    struct stat now
+    {
+    };
+    struct stat held
+    {
+    };
+    if (m_folderFd < 0 || ::fstat(m_folderFd, &held) != 0 || ::stat(folder.c_str(), &now) != 0 ||
+        now.st_dev != held.st_dev || now.st_ino != held.st_ino)
+        throw EFileError(target, "is not in the folder the new content was written in (the "
+                                 "folder was moved or replaced meanwhile)");
+}
+
+int TFileReplacement::LinkUnnamed(const std::string& name) const
+{
+    const std::string procPath = "/proc/self/fd/" + std::to_string(m_fd);
+    if (::linkat(AT_FDCWD, procPath.c_str(), m_folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EEXIST)
+        return error;
+    if (::linkat(m_fd, "", m_folderFd, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno == EEXIST ? EEXIST : error;
 }
 
 int TFileReplacement::DuplicateDescriptor() const
@@ -331,8 +381,7 @@ void TFileReplacement::CommitReplacing(const fs::path& target)
         // Looked at again: the target may have changed since the start, and its permission
         // bits now are the ones to keep. Never renamed over anything but a regular file.
         const TTargetCheck check = CheckTarget(target);
-        if (!SameFolder(FolderOf(check.resolved), m_folder))
-            throw EFileError(target, "is not in the folder the new content was written in");
+        CheckHeldFolder(FolderOf(check.resolved), target);
         m_mode = check.mode;
         m_old = check;
         m_prepared = false;
@@ -346,15 +395,21 @@ void TFileReplacement::CommitReplacing(const fs::path& target)
             {
                 const fs::path candidate =
                     TemporaryName(m_folder, check.resolved.filename().string());
-                error = LinkUnnamed(m_fd, candidate);
+                error = LinkUnnamed(candidate.filename().string());
                 if (error == 0)
+                {
                     m_stagedPath = candidate;
+                    m_stagedName = candidate.filename().string();
+                }
             }
             if (error != 0)
                 throw EFileError(target, Reason("cannot put the new content in place", error),
                                  error);
         }
-        if (::rename(m_stagedPath.c_str(), check.resolved.c_str()) != 0)
+        // Relative to the folder held: should its path be changed after the look above, the
+        // file still lands in the folder it was written in, never elsewhere.
+        if (::renameat(m_folderFd, m_stagedName.c_str(), m_folderFd,
+                       check.resolved.filename().c_str()) != 0)
             throw EFileError(target, Reason("cannot put the new content in place", errno), errno);
     }
     catch (...)
@@ -365,27 +420,70 @@ void TFileReplacement::CommitReplacing(const fs::path& target)
     m_done = true;
     ::close(m_fd);
     m_fd = -1;
-    SyncFolder(m_folder);
+    SyncFolder(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
 }
+
+namespace
+{
+
+// RenameIfFree inside one folder held by a descriptor.
+bool RenameInFolderIfFree(int folderFd, const std::string& from, const std::string& to,
+                          const fs::path& shown)
+{
+    if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+    {
+        if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) == 0)
+        {
+            ::unlinkat(folderFd, from.c_str(), 0);
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+        if (errno == EPERM || errno == ENOTSUP || errno == ENOSYS)
+        {
+            // Neither way exists here: a last look for the name is all that is left.
+            struct stat info
+            {
+            };
+            if (::fstatat(folderFd, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                return false;
+            if (::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0)
+                return true;
+        }
+    }
+    throw EFileError(shown, Reason("cannot put the new content in place", errno), errno);
+}
+
+} // namespace
 
 bool TFileReplacement::CommitIfFree(const fs::path& name)
 {
     PrepareForCommit();
+    CheckHeldFolder(FolderOf(name), name);
+    const std::string leaf = name.filename().string();
     if (IsUnnamed())
     {
         // Linking fails on a name that is taken: nothing else is ever replaced.
-        const int error = LinkUnnamed(m_fd, name);
+        const int error = LinkUnnamed(leaf);
         if (error == EEXIST)
             return false;
         if (error != 0)
             throw EFileError(name, Reason("cannot put the new content in place", error), error);
     }
-    else if (!RenameIfFree(m_stagedPath, name))
+    else if (!RenameInFolderIfFree(m_folderFd, m_stagedName, leaf, name))
         return false;
     m_done = true;
     ::close(m_fd);
     m_fd = -1;
-    SyncFolder(FolderOf(name));
+    SyncFolder(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
     return true;
 }
 

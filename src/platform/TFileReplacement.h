@@ -11,6 +11,26 @@
 namespace platform
 {
 
+// A folder held open from the start of a job by a descriptor that only reaches it, so that files
+// staged in it later land in this folder even when its path is changed meanwhile (the folder
+// moved away, a symbolic link put in its place).
+class THeldFolder
+{
+public:
+    // Throws EFileError naming the folder and the system's reason.
+    explicit THeldFolder(const std::filesystem::path& folder);
+    ~THeldFolder();
+    THeldFolder(const THeldFolder&) = delete;
+    THeldFolder& operator=(const THeldFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    int Descriptor() const { return m_fd; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
 // New content for a file, written beside it and put in its place only once complete, so that
 // a reader, a crash, a kill or a full disk never leaves a mixture, a cut-off file or a stray
 // temporary file. One policy for every file the program replaces:
@@ -21,6 +41,10 @@ namespace platform
 //   every failure path removes.
 // - A symbolic link at the target is written through: the file it points at is replaced and
 //   the link stays.
+// - The target's folder is held open from the start, and the staged file is made and put in
+//   place relative to it: a folder that is moved away, or replaced by a symbolic link, while
+//   the content is written never receives the file somewhere else. When the folder's path no
+//   longer leads to the folder held, the commit is refused.
 // - A target that exists must be a regular file that may be written; anything else (a folder,
 //   a FIFO, a device, a read-only file) is refused before anything is created.
 // - The new file gets the old file's permission bits (never the set-user-ID, set-group-ID or
@@ -37,6 +61,9 @@ public:
     explicit TFileReplacement(const std::filesystem::path& target);
     // Stages a file in folder whose name is chosen at CommitIfFree.
     static TFileReplacement InFolder(const std::filesystem::path& folder);
+    // The same in a folder held since earlier: the file is made in the folder held, and
+    // CommitIfFree refuses when the folder's path no longer leads there.
+    static TFileReplacement InFolder(const THeldFolder& folder);
     // Closes the staged file; unless committed, it is gone.
     ~TFileReplacement();
     TFileReplacement(TFileReplacement&& other) noexcept;
@@ -49,7 +76,7 @@ public:
     const std::filesystem::path& Target() const { return m_target; }
     const std::filesystem::path& Folder() const { return m_folder; }
     // True when the staged file has no name (the file system took O_TMPFILE).
-    bool IsUnnamed() const { return m_stagedPath.empty(); }
+    bool IsUnnamed() const { return m_stagedName.empty(); }
     // The staged file's name while it has one (a named staged file), else empty.
     const std::filesystem::path& StagedPath() const { return m_stagedPath; }
 
@@ -91,12 +118,19 @@ private:
     TFileReplacement() = default;
     void Stage(const std::filesystem::path& folder, const std::string& hint);
     std::filesystem::path ShownName() const;
+    // Throws EFileError for target unless folder (as its path now leads) is the folder held.
+    void CheckHeldFolder(const std::filesystem::path& folder,
+                         const std::filesystem::path& target) const;
+    // Gives the unnamed staged file the name `name` in the folder held; 0 or the error number.
+    int LinkUnnamed(const std::string& name) const;
     void PrepareForCommit();
     void Discard() noexcept;
 
     std::filesystem::path m_target;
     std::filesystem::path m_folder;
     std::filesystem::path m_stagedPath; // empty while the staged file has no name
+    std::string m_stagedName;           // its name in the folder held
+    int m_folderFd = -1;                // the folder, held from the start (O_PATH)
     int m_fd = -1;
     unsigned m_mode = 0; // permission bits the new file gets
     TTargetCheck m_old;  // the file replaced, as it was looked at last

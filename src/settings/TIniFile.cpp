@@ -3,6 +3,7 @@
 #include "platform/TAscii.h"
 #include "platform/TAtomicFile.h"
 #include "settings/TTextCodec.h"
+#include "settings/TTextEncode.h"
 #include "settings/TTextTools.h"
 
 #include <algorithm>
@@ -101,7 +102,63 @@ TIniFile TIniFile::Load(const std::filesystem::path& path)
     const bool byteOrderMark = bytes.starts_with(kByteOrderMark) && TTextCodec::IsValidUtf8(bytes);
     TIniFile file = FromText(TTextCodec::DecodeFileText(bytes));
     file.m_byteOrderMark = byteOrderMark;
+    if (!TTextCodec::IsValidUtf8(bytes))
+        file.KeepStoredBytes(bytes);
     return file;
+}
+
+void TIniFile::KeepStoredBytes(std::string_view bytes)
+{
+    // Line breaks are single bytes that no GB18030 character holds, so the file's lines are
+    // the document's lines.
+    std::vector<std::string_view> stored;
+    std::size_t start = 0;
+    while (start < bytes.size())
+    {
+        const auto end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+        {
+            stored.push_back(bytes.substr(start));
+            break;
+        }
+        stored.push_back(bytes.substr(start, end - start));
+        start = end +
+                ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+    }
+    if (stored.size() != m_lines.size())
+        return;
+    m_storedNotUtf8 = true;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+    {
+        m_lines[i].stored = std::string(stored[i]);
+        // "=", blanks and quotation marks are single bytes in GB18030 too.
+        const TParsedLine text = ParseLine(m_lines[i].text);
+        const TParsedLine raw = ParseLine(stored[i]);
+        if (text.kind != TParsedLine::TKind::Key || raw.kind != TParsedLine::TKind::Key)
+            continue;
+        std::string_view rawValue = raw.value;
+        if (rawValue.size() >= 2 && (rawValue.front() == '"' || rawValue.front() == '\'') &&
+            rawValue.back() == rawValue.front())
+            rawValue = rawValue.substr(1, rawValue.size() - 2);
+        std::string value = ReadableValue(text.value);
+        if (TTextCodec::CharacterCount(value) < kMaxValueChars)
+            m_storedValues.try_emplace(std::move(value), rawValue);
+    }
+}
+
+std::string TIniFile::EncodeLine(const std::string& text) const
+{
+    const TParsedLine parsed = ParseLine(text);
+    const std::size_t equals = text.find('=');
+    if (parsed.kind == TParsedLine::TKind::Key && equals != std::string::npos)
+    {
+        // A value the file held is written with the bytes it had there.
+        const auto found = m_storedValues.find(text.substr(equals + 1));
+        if (found != m_storedValues.end())
+            return TTextEncode::Utf8ToGb18030(std::string_view(text).substr(0, equals + 1)) +
+                   found->second;
+    }
+    return TTextEncode::Utf8ToGb18030(text);
 }
 
 std::optional<std::string> TIniFile::ReadFileBytes(const std::filesystem::path& path)
@@ -341,7 +398,12 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     const std::size_t existing = FindKey(header, keyName);
     if (existing != std::string::npos)
     {
+        // A line of a file that is not UTF-8 keeps its bytes while its value stays the same.
+        if (m_lines[existing].stored &&
+            ReadableValue(ParseLine(m_lines[existing].text).value) == value)
+            return;
         m_lines[existing].text = std::move(line);
+        m_lines[existing].stored.reset();
         return;
     }
     // After the last non-blank line of the section, so blank lines between sections stay.
@@ -381,11 +443,24 @@ std::string TIniFile::Text() const
     return text;
 }
 
+std::string TIniFile::FileBytes() const
+{
+    if (!m_storedNotUtf8)
+        return Text();
+    std::string bytes;
+    for (const auto& line : m_lines)
+    {
+        bytes += line.stored ? *line.stored : EncodeLine(line.text);
+        bytes += line.lineBreak;
+    }
+    return bytes;
+}
+
 void TIniFile::SaveToFile(const std::filesystem::path& path) const
 {
     try
     {
-        platform::TAtomicFile::Replace(path, Text());
+        platform::TAtomicFile::Replace(path, FileBytes());
     }
     catch (const platform::EFileError& error)
     {

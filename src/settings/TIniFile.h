@@ -45,7 +45,10 @@ struct TIniEntry
  *
  * Writing one key replaces that key's line, or adds the key at the end of its section, or adds
  * the section at the end of the document; every other line keeps its bytes and line break.
- * Texts are UTF-8; files are decoded as UTF-8 when valid, else as GB18030.
+ * Texts are UTF-8; files are decoded as UTF-8 when valid, else as GB18030. A file that is not
+ * UTF-8 is saved in its own form: every line that was not changed keeps its bytes (so a value in
+ * another encoding, such as a folder name in Latin-1, survives unchanged), a written value that
+ * equals one read from the file gets that value's bytes, and other new text is GB18030.
  *
  * Every lookup costs the same whatever the document's size: the document is parsed once and
  * its sections and keys indexed, so reading all values of a large file stays linear in it.
@@ -102,6 +105,9 @@ public:
 
     // The whole document as UTF-8 text.
     std::string Text() const;
+    // The document as SaveToFile writes it: Text() for a document in UTF-8; for one read from a
+    // file that is not, that file's bytes for every unchanged line and GB18030 for new text.
+    std::string FileBytes() const;
     // Puts the document into the file at once: a temporary file beside it, flushed to disk and
     // renamed over the old one. The old file stays as it was when anything fails. Throws
     // EIniError.
@@ -118,6 +124,8 @@ private:
     {
         std::string text;
         std::string lineBreak; // "\r\n", "\n", "\r" or empty for a last line without one
+        // The line's bytes in a file that is not UTF-8, while the line is unchanged.
+        std::optional<std::string> stored;
     };
 
     // Index of the first header line of the section, or npos.
@@ -129,6 +137,10 @@ private:
     std::optional<std::string> RawValue(std::string_view section, std::string_view key) const;
     std::string NewLineBreak() const;
     void InsertLine(std::size_t at, std::string text);
+    // Keeps the bytes of each line of a file that is not UTF-8 (decoded into this document).
+    void KeepStoredBytes(std::string_view bytes);
+    // A changed or new line in the form of a file that is not UTF-8.
+    std::string EncodeLine(const std::string& text) const;
     // Parses every line once and indexes the sections and keys.
     void BuildIndex();
     // Adds line `at` to the index when it is the first of its section or key name.
@@ -136,6 +148,10 @@ private:
 
     std::vector<TLine> m_lines;
     bool m_byteOrderMark = false;
+    // Read from a file that is not UTF-8: saved in that file's form. The bytes of each value
+    // read from it, by the text the value reads as.
+    bool m_storedNotUtf8 = false;
+    std::unordered_map<std::string, std::string> m_storedValues;
     // The index: header lines of every section in file order; the ordinal of the first
     // section of each (lower-cased) name; the line of the first key of each name inside
     // each section, by section ordinal and lower-cased key name.

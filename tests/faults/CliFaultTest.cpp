@@ -488,6 +488,34 @@ TEST_F(CliFaultTest, PictureThatShrinksAfterListingIsReportedAndSkipped)
     EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
 }
 
+// A --per-page folder replaced by a symbolic link while the pages are written: no page lands
+// where the link leads; the job fails with exit 2 naming the reason, and the pages written
+// before stay in the folder the user chose.
+TEST_F(CliFaultTest, PerPageFolderReplacedByALinkMidRunWritesNothingElsewhere)
+{
+    const std::vector<std::string> photos = MakePhotos(40, 480, 360);
+    const fs::path pages = m_root / "pages";
+    const fs::path moved = m_root / "pages-moved";
+    const fs::path elsewhere = m_root / "elsewhere";
+    fs::create_directory(pages);
+    fs::create_directory(elsewhere);
+    TCliChild child(Args({"-j", "1", "--per-page", pages.string()}, photos), Setup());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (FileNamesIn(pages).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fs::rename(pages, moved);
+    fs::create_directory_symlink(elsewhere, pages);
+    const int code = child.Wait();
+    if (code == 0 && FileNamesIn(moved).size() == photos.size())
+        GTEST_SKIP() << "every page was written before the folder could be replaced";
+    EXPECT_EQ(code, 2) << child.Output();
+    EXPECT_TRUE(Contains(child.Output(), "moved or replaced")) << child.Output();
+    EXPECT_TRUE(Contains(child.Output(), "written before the error were kept")) << child.Output();
+    EXPECT_TRUE(FileNamesIn(elsewhere).empty());
+    EXPECT_FALSE(FileNamesIn(moved).empty());
+    EXPECT_TRUE(FileNamesIn(m_root / "tmp").empty());
+}
+
 // ---- faults that need a file system of their own (a small tmpfs, a read-only mount) ----
 
 // A mount point made by the test and taken down at the end; skipped where mounting is not

@@ -299,4 +299,59 @@ TEST(TStoredSettings, DiskFullDuringSaveLeavesTheOldFileWhole)
     EXPECT_EQ(left, std::vector<std::string>{"Options.ini"});
 }
 
+// A settings file that is not UTF-8 (folder names in Latin-1, as another system wrote them)
+// keeps the bytes of every value the user did not change when the program saves; what the user
+// changed reads back as it was set.
+TEST(TStoredSettings, ValuesInAnotherEncodingKeepTheirBytesWhenUnchanged)
+{
+    TTempDir dir;
+    const std::string curPath = "CurPath=/home/ana/Im\xe1genes/Caf\xe9 2024\r\n";
+    const std::string outPath = "OutPath=/home/ana/Documentos/R\xe9sum\xe9s\r\n";
+    const std::string comment = "; \xe9"
+                                "crit \xe0 la main\r\n";
+    const std::string before = "[LANGUAGE]\r\nDefault=English\r\n" + comment + "[OPTION]\r\n" +
+                               curPath + outPath + "Cop=4\r\nSize=4\r\n";
+    const auto file = dir / "Options.ini";
+    WriteFileText(file, before);
+
+    // The user changes the compression only.
+    TStoredSettings values = settings::LoadSettings(file, TEdition::Current);
+    values.compression = 2;
+    ASSERT_TRUE(settings::SaveSettings(file, values, TEdition::Current));
+    const std::string after = ReadFileText(file);
+    EXPECT_NE(after.find("[OPTION]\r\n" + curPath + outPath + "Cop=2\r\n"), std::string::npos)
+        << after;
+    EXPECT_NE(after.find(comment), std::string::npos) << after;
+    // Saving again without a change gives the same bytes.
+    ASSERT_TRUE(settings::SaveSettings(file, settings::LoadSettings(file, TEdition::Current),
+                                       TEdition::Current));
+    EXPECT_EQ(ReadFileText(file), after);
+
+    // A new output folder (in UTF-8, with Chinese) reads back exactly; the picture folder keeps
+    // its bytes.
+    values = settings::LoadSettings(file, TEdition::Current);
+    values.outputFolder = "/home/ana/\xe6\x96\x87\xe6\xa1\xa3";
+    values.language = "Chinese";
+    ASSERT_TRUE(settings::SaveSettings(file, values, TEdition::Current));
+    const TStoredSettings read = settings::LoadSettings(file, TEdition::Current);
+    EXPECT_EQ(read.outputFolder, values.outputFolder);
+    EXPECT_EQ(read.language, "Chinese");
+    EXPECT_EQ(read.compression, 2);
+    EXPECT_NE(ReadFileText(file).find(curPath), std::string::npos) << ReadFileText(file);
+}
+
+// Without a stored output folder the picture folder stands for it; it is then written with the
+// picture folder's own bytes.
+TEST(TStoredSettings, OutputFolderTakenFromThePictureFolderKeepsItsBytes)
+{
+    TTempDir dir;
+    const auto file = dir / "Options.ini";
+    WriteFileText(file, "[OPTION]\nCurPath=/srv/scans/\xc9t\xe9\n");
+    ASSERT_TRUE(settings::SaveSettings(file, settings::LoadSettings(file, TEdition::Current),
+                                       TEdition::Current));
+    const std::string after = ReadFileText(file);
+    EXPECT_NE(after.find("CurPath=/srv/scans/\xc9t\xe9\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("OutPath=/srv/scans/\xc9t\xe9\n"), std::string::npos) << after;
+}
+
 } // namespace
