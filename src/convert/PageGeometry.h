@@ -37,9 +37,18 @@ constexpr std::array<TPaperRow, kPaperRowCount> PaperSizeTable = {{
     {"US Tabloid", 792, 1224},
 }};
 
-// Page sizes and the custom size are kept within the range of the size fields.
-constexpr int kMinPageSide = 1;
-constexpr int kMaxPageSide = 10000;
+// Every place of the table holds a named size: a row cannot be counted and left out.
+constexpr bool EveryPaperRowFilled()
+{
+    for (const TPaperRow& row : PaperSizeTable)
+    {
+        if (row.name == nullptr || row.name[0] == '\0' || row.width < kMinPageSide ||
+            row.height < kMinPageSide || row.width > kMaxPageSide || row.height > kMaxPageSide)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryPaperRowFilled(), "a paper row is counted but not written in the table");
 
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int RoundHalfEven(double value);

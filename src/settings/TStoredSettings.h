@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/SettingsChoices.h"
 #include "settings/TComponentNames.h"
 
 #include <filesystem>
@@ -18,30 +19,32 @@ struct TStoredSettings
     int updatePosition = 0;           // UPGRADE/Pos: 0 = update check shortly after start
     std::string pictureFolder;        // OPTION/CurPath
     std::string outputFolder;         // OPTION/OutPath; the picture folder when empty
-    int compression = 4;              // Cop: 0 none, 1 RLE, 2 G4, 3 G3 2-D, 4 JPEG, 5 LZW
-    int paperSize = 4;                // Size: 0-11 named sizes (4 = A4), 12 picture, 13 custom
+    int compression =
+        convert::kDefaultCompressionChoice; // Cop: 0 none, 1 RLE, 2 G4, 3 G3 2-D, 4 JPEG, 5 LZW
+    int paperSize =
+        convert::kDefaultPaperChoice; // Size: 0-11 named sizes (4 = A4), 12 picture, 13 custom
     bool landscape = false;           // Hor
     int scale = 100;                  // Scale, per cent, 1-100
     int customWidth = 595;            // Width, points (kept as stored, even beyond 10000)
     int customHeight = 842;           // Height, points
-    int position = 4;                 // Pos: 0-8, 4 = centre
-    int merge = 0;                    // Merge: 0 none, then 1 x 2 ... 4 x 4
-    double margin = 1.0;              // Margin, centimetres, 0-10 with one decimal
-    int jpegQuality = 20;             // JPEGQuality, 0-100
-    bool pageNumbers = false;         // PageNumber
+    int position = convert::kCentrePosition; // Pos: 0-8, 4 = centre
+    int merge = 0;                           // Merge: 0 none, then 1 x 2 ... 4 x 4
+    double margin = 1.0;                     // Margin, centimetres, 0-10 with one decimal
+    int jpegQuality = 20;                    // JPEGQuality, 0-100
+    bool pageNumbers = false;                // PageNumber
 
     bool operator==(const TStoredSettings&) const = default;
 };
 
 // The ranges the values may take.
-inline constexpr int kMaxCompression = 5;
-inline constexpr int kMaxPaperSize = 13;
-inline constexpr int kMaxPosition = 8;
-inline constexpr int kMaxMerge = 15;
-inline constexpr int kMinScale = 1;
-inline constexpr int kMaxScale = 100;
-inline constexpr double kMaxMargin = 10.0;
-inline constexpr int kMaxJpegQuality = 100;
+inline constexpr int kMaxCompression = convert::kCompressionListCount - 1;
+inline constexpr int kMaxPaperSize = convert::kPaperListCount - 1;
+inline constexpr int kMaxPosition = convert::kPositionListCount - 1;
+inline constexpr int kMaxMerge = convert::kMergeListCount - 1;
+inline constexpr int kMinScale = convert::kMinScale;
+inline constexpr int kMaxScale = convert::kMaxScale;
+inline constexpr double kMaxMargin = convert::kMaxMargin;
+inline constexpr int kMaxJpegQuality = convert::kMaxQuality;
 
 // The values brought into their ranges: scale, margin (one decimal) and quality clamped; a
 // list index outside its list gives that key's default. The custom size is left as it is (it
