@@ -234,6 +234,11 @@ void TFrmPreview::FormCreate()
         move(screen->geometry().center() - rect().center());
 }
 
+kit::TFormShadow* TFrmPreview::Shadow() const
+{
+    return m_shadow.data();
+}
+
 void TFrmPreview::BtnSysCloseClick()
 {
     close();
