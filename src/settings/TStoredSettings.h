@@ -2,9 +2,14 @@
 
 #include "convert/SettingsChoices.h"
 #include "settings/TComponentNames.h"
+#include "settings/TEditionInfo.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace settings
 {
@@ -46,17 +51,49 @@ inline constexpr int kMaxScale = convert::kMaxScale;
 inline constexpr double kMaxMargin = convert::kMaxMargin;
 inline constexpr int kMaxJpegQuality = convert::kMaxQuality;
 
-// The values brought into their ranges: scale, margin (one decimal) and quality clamped; a
-// list index outside its list gives that key's default. The custom size is left as it is (it
-// is clamped only where it is shown).
+// How a value outside its key's range is brought into it.
+enum class TOutOfRange : std::uint8_t
+{
+    Keep,        // any value is kept
+    Default,     // a list index outside its list gives the key's default
+    Clamp,       // the nearest end of the range
+    ClampTenths, // the nearest end of the range, then rounded to one decimal (halves away from 0)
+};
+
+// The field of TStoredSettings that a key of the settings file holds; its type is the key's type.
+using TSettingField = std::variant<std::string TStoredSettings::*, int TStoredSettings::*,
+                                   bool TStoredSettings::*, double TStoredSettings::*>;
+
+// One key of the settings file. Its default is the field's initial value in TStoredSettings.
+struct TSettingKey
+{
+    std::string_view section;
+    std::string_view name;
+    TSettingField field;
+    TOutOfRange outOfRange = TOutOfRange::Keep;
+    double minimum = 0; // the range, for every rule but Keep
+    double maximum = 0;
+    // The builds that read (and write) the key: those whose edition table says so, every build
+    // when nullptr.
+    bool TEditionInfo::*builds = nullptr;
+    bool written = true; // false: read only, never written
+};
+
+// The keys of the settings file, in the order in which they are written.
+std::span<const TSettingKey> SettingKeys();
+
+// The values brought into their ranges by the rules of their keys: scale, margin (one decimal)
+// and quality clamped; a list index outside its list gives that key's default. The custom size
+// is left as it is (it is clamped only where it is shown).
 TStoredSettings FitToControls(TStoredSettings settings);
 
 // Reads the keys of the build from a document: missing or unreadable values give the defaults;
 // the result is brought into range; an empty output folder becomes the picture folder.
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
-// Writes the keys of the build in their fixed order: "LANGUAGE"/"Default", then "OPTION" with
-// CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin, JPEGQuality,
-// PageNumber. "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
+// Writes the keys of the build in the order of SettingKeys: "LANGUAGE"/"Default", then
+// "OPTION" with CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin,
+// JPEGQuality, PageNumber. "UPGRADE" is never written. Throws EIniError for a value that cannot be
+// stored.
 void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition);
 
 // Reads the settings file; a missing or unreadable file gives the defaults, silently.
