@@ -14,42 +14,6 @@ struct TPageSize
     friend bool operator==(const TPageSize&, const TPageSize&) = default;
 };
 
-struct TPaperRow
-{
-    const char* name;
-    int width; // points, portrait as stored
-    int height;
-};
-
-// The named paper sizes in list order.
-constexpr std::array<TPaperRow, kPaperRowCount> PaperSizeTable = {{
-    {"A0", 2380, 3368},
-    {"A1", 1684, 2380},
-    {"A2", 1190, 1684},
-    {"A3", 842, 1190},
-    {"A4", 595, 842},
-    {"A5", 421, 595},
-    {"A6", 297, 421},
-    {"B5", 501, 709},
-    {"US Letter", 612, 792},
-    {"US Legal", 612, 1008},
-    {"US Ledger", 1224, 792},
-    {"US Tabloid", 792, 1224},
-}};
-
-// Every place of the table holds a named size: a row cannot be counted and left out.
-constexpr bool EveryPaperRowFilled()
-{
-    for (const TPaperRow& row : PaperSizeTable)
-    {
-        if (row.name == nullptr || row.name[0] == '\0' || row.width < kMinPageSide ||
-            row.height < kMinPageSide || row.width > kMaxPageSide || row.height > kMaxPageSide)
-            return false;
-    }
-    return true;
-}
-static_assert(EveryPaperRowFilled(), "a paper row is counted but not written in the table");
-
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int RoundHalfEven(double value);
 
