@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 namespace cli
@@ -36,14 +37,27 @@ int IntInRange(const std::string& option, std::string_view text, int low, int hi
     return *value;
 }
 
+// The names of one entry of a fixed list: the first is the one --help shows, the second (may be
+// empty) another spelling.
+using TChoiceNames = std::array<std::string_view, 2>;
+
+// Whether every entry of a list has a name: a list counted to its settings list's size but
+// with an entry left out does not build.
+template <std::size_t N> constexpr bool EveryChoiceNamed(const std::array<TChoiceNames, N>& names)
+{
+    for (const TChoiceNames& entry : names)
+        if (entry[0].empty())
+            return false;
+    return true;
+}
+
 // A name from the list (any case) or its index.
-int Choice(const std::string& option, std::string_view text,
-           const std::vector<std::vector<std::string_view>>& names)
+int Choice(const std::string& option, std::string_view text, std::span<const TChoiceNames> names)
 {
     const std::string lower = platform::LowerAscii(text);
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::string_view name : names[i])
-            if (lower == name)
+            if (!name.empty() && lower == name)
                 return static_cast<int>(i);
     if (const std::optional<int> index = ToInt(text);
         index && *index >= 0 && *index < static_cast<int>(names.size()))
@@ -120,25 +134,35 @@ int RotationValue(const std::string& option, std::string_view text)
                       std::string(text) + "\".");
 }
 
-const std::vector<std::vector<std::string_view>> kPaperNames = {{"a0"},
-                                                                {"a1"},
-                                                                {"a2"},
-                                                                {"a3"},
-                                                                {"a4"},
-                                                                {"a5"},
-                                                                {"a6"},
-                                                                {"b5"},
-                                                                {"letter", "us-letter"},
-                                                                {"legal", "us-legal"},
-                                                                {"ledger", "us-ledger"},
-                                                                {"tabloid", "us-tabloid"},
-                                                                {"picture"},
-                                                                {"custom"}};
-const std::vector<std::vector<std::string_view>> kPositionNames = {
-    {"top-left"}, {"top"},         {"top-right"}, {"left"},        {"center", "centre"},
-    {"right"},    {"bottom-left"}, {"bottom"},    {"bottom-right"}};
-const std::vector<std::vector<std::string_view>> kCompressionNames = {
-    {"none", "uncompressed"}, {"rle"}, {"g4"}, {"g3"}, {"jpeg"}, {"lzw"}};
+constexpr std::array<TChoiceNames, convert::kPaperListCount> kPaperNames = {
+    {{"a0"},
+     {"a1"},
+     {"a2"},
+     {"a3"},
+     {"a4"},
+     {"a5"},
+     {"a6"},
+     {"b5"},
+     {"letter", "us-letter"},
+     {"legal", "us-legal"},
+     {"ledger", "us-ledger"},
+     {"tabloid", "us-tabloid"},
+     {"picture"},
+     {"custom"}}};
+constexpr std::array<TChoiceNames, convert::kPositionListCount> kPositionNames = {
+    {{"top-left"},
+     {"top"},
+     {"top-right"},
+     {"left"},
+     {"center", "centre"},
+     {"right"},
+     {"bottom-left"},
+     {"bottom"},
+     {"bottom-right"}}};
+constexpr std::array<TChoiceNames, convert::kCompressionListCount> kCompressionNames = {
+    {{"none", "uncompressed"}, {"rle"}, {"g4"}, {"g3"}, {"jpeg"}, {"lzw"}}};
+static_assert(EveryChoiceNamed(kPaperNames) && EveryChoiceNamed(kPositionNames) &&
+              EveryChoiceNamed(kCompressionNames));
 
 // The state of one parse: the options so far and the turn for the inputs that follow.
 struct TParse

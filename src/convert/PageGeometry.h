@@ -14,33 +14,6 @@ struct TPageSize
     friend bool operator==(const TPageSize&, const TPageSize&) = default;
 };
 
-struct TPaperRow
-{
-    const char* name;
-    int width; // points, portrait as stored
-    int height;
-};
-
-// The named paper sizes in list order.
-constexpr std::array<TPaperRow, kPaperRowCount> PaperSizeTable = {{
-    {"A0", 2380, 3368},
-    {"A1", 1684, 2380},
-    {"A2", 1190, 1684},
-    {"A3", 842, 1190},
-    {"A4", 595, 842},
-    {"A5", 421, 595},
-    {"A6", 297, 421},
-    {"B5", 501, 709},
-    {"US Letter", 612, 792},
-    {"US Legal", 612, 1008},
-    {"US Ledger", 1224, 792},
-    {"US Tabloid", 792, 1224},
-}};
-
-// Page sizes and the custom size are kept within the range of the size fields.
-constexpr int kMinPageSide = 1;
-constexpr int kMaxPageSide = 10000;
-
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int RoundHalfEven(double value);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/SettingsChoices.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -21,7 +23,10 @@ enum class TCompression : std::uint8_t
     Lzw = 5,
 };
 
-constexpr int kCompressionCount = 6;
+// The codes are the places of the compression list, which ends with the last code.
+constexpr int kCompressionCount = convert::kCompressionListCount;
+static_assert(static_cast<int>(TCompression::Lzw) == kCompressionCount - 1,
+              "a compression code without a place in the compression list");
 
 // The compression at place index of the settings list; an index outside the list (from a
 // file or a list a language file made longer) becomes the nearest end of it.

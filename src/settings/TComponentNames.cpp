@@ -1,5 +1,7 @@
 #include "settings/TComponentNames.h"
 
+#include "convert/SettingsChoices.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -19,6 +21,42 @@ constexpr unsigned kCur = kCurrentEdition;
 constexpr unsigned kOld = kEarlierEdition;
 constexpr unsigned kAll = kBothEditions;
 using K = TComponentKind;
+
+// The design entries of the compression and position lists, whose places are codes. A list with
+// one entry more or less than its codes does not build.
+constexpr std::string_view kCompressionItems =
+    "UNCOMPRESSED||RLE||G4FAX (black & white)||G3FAX2D (black & white)||JPEG||LZW";
+constexpr std::string_view kPositionItems =
+    "左 - 上||中 - 上||右 - 上||左 - 中||中 - 中||右 - 中||左 - 下||中 - 下||右 - 下";
+
+constexpr int EntryCount(std::string_view items)
+{
+    int count = 1;
+    for (std::size_t at = items.find("||"); at != std::string_view::npos;
+         at = items.find("||", at + 2))
+        ++count;
+    return count;
+}
+static_assert(EntryCount(kCompressionItems) == convert::kCompressionListCount);
+static_assert(EntryCount(kPositionItems) == convert::kPositionListCount);
+
+// The paper list's design entries: the names of the paper table, then the two special choices.
+std::string PaperItems()
+{
+    std::string items;
+    for (const convert::TPaperRow& row : convert::PaperSizeTable)
+        items.append(row.name).append("||");
+    return items + "第一幅图片尺寸||自定义";
+}
+
+// The grid list's design entries are the texts the grid is read from.
+std::string MergeItems()
+{
+    std::string items;
+    for (const std::string_view text : convert::kMergeTexts)
+        items.append(items.empty() ? "" : "||").append(text);
+    return items;
+}
 
 TComponentInfo Item(std::string name, TComponentKind kind, unsigned editions = kAll,
                     std::vector<TDesignText> texts = {})
@@ -74,9 +112,7 @@ std::vector<TComponentInfo> MainWindow()
 
         // The settings column.
         ColumnLabel("LabelPaper", "纸张"),
-        Item("ComboBoxSize", K::ComboBox, kAll,
-             {{"Items", "A0||A1||A2||A3||A4||A5||A6||B5||US Letter||US Legal||US Ledger||"
-                        "US Tabloid||第一幅图片尺寸||自定义"}}),
+        Item("ComboBoxSize", K::ComboBox, kAll, {{"Items", PaperItems()}}),
         ColumnLabel("LabelScale", "比例%"),
         Item("SpinEditScale", K::SpinEdit),
         Item("LabelLandscape", K::Label, kAll, {Caption("横向")}),
@@ -88,19 +124,13 @@ std::vector<TComponentInfo> MainWindow()
         ColumnLabel("LabelMargin", "边距(cm)"),
         Item("SpinEditMargin", K::SpinEdit),
         ColumnLabel("Labelcompress", "压缩"),
-        Item("ComboBoxCop", K::ComboBox, kAll,
-             {{"Items", "UNCOMPRESSED||RLE||G4FAX (black & white)||G3FAX2D (black & white)||"
-                        "JPEG||LZW"}}),
+        Item("ComboBoxCop", K::ComboBox, kAll, {{"Items", std::string(kCompressionItems)}}),
         ColumnLabel("LabelQuality", "质量"),
         Item("SpinEditQuality", K::SpinEdit),
         ColumnLabel("LabelPos", "在纸张中的位置"),
-        Item("ComboBoxPos", K::ComboBox, kAll,
-             {{"Items", "左 - 上||中 - 上||右 - 上||左 - 中||中 - 中||右 - 中||左 - 下||"
-                        "中 - 下||右 - 下"}}),
+        Item("ComboBoxPos", K::ComboBox, kAll, {{"Items", std::string(kPositionItems)}}),
         ColumnLabel("LabelMerge", "拼图"),
-        Item("ComboBoxMerge", K::ComboBox, kAll,
-             {{"Items", "None||1 x 2||1 x 3||1 x 4||2 x 1||2 x 2||2 x 3||2 x 4||3 x 1||3 x 2||"
-                        "3 x 3||3 x 4||4 x 1||4 x 2||4 x 3||4 x 4"}}),
+        Item("ComboBoxMerge", K::ComboBox, kAll, {{"Items", MergeItems()}}),
         Item("CheckBoxNum", K::CheckBox),
         Item("LabelNum", K::Label, kAll, {Caption("页码")}),
         Item("BtnPrev", K::Button, kAll, {Caption("效果预览")}),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace settings
 {
@@ -12,79 +13,142 @@ namespace settings
 namespace
 {
 
-constexpr std::string_view kLanguage = "LANGUAGE";
-constexpr std::string_view kUpgrade = "UPGRADE";
-constexpr std::string_view kOption = "OPTION";
+using S = TStoredSettings;
+using R = TOutOfRange;
 
-int IndexOrDefault(int index, int maximum, int defaultIndex)
+// Every key of the settings file: section, key, field (and so type and default), the rule for
+// values out of range with the range, the builds that read and write it. A new setting is a
+// field of TStoredSettings and a row here.
+constexpr TSettingKey kKeys[] = {
+    {"LANGUAGE", "Default", &S::language},
+    {"UPGRADE", "Pos", &S::updatePosition, R::Keep, 0, 0, &TEditionInfo::readsUpdatePosition,
+     /*written=*/false},
+    {"OPTION", "CurPath", &S::pictureFolder},
+    {"OPTION", "OutPath", &S::outputFolder, R::Keep, 0, 0, &TEditionInfo::storesOutputFolder},
+    {"OPTION", "Cop", &S::compression, R::Default, 0, kMaxCompression},
+    {"OPTION", "Hor", &S::landscape},
+    {"OPTION", "Size", &S::paperSize, R::Default, 0, kMaxPaperSize},
+    {"OPTION", "Scale", &S::scale, R::Clamp, kMinScale, kMaxScale},
+    {"OPTION", "Width", &S::customWidth},
+    {"OPTION", "Height", &S::customHeight},
+    {"OPTION", "Pos", &S::position, R::Default, 0, kMaxPosition},
+    {"OPTION", "Merge", &S::merge, R::Default, 0, kMaxMerge},
+    {"OPTION", "Margin", &S::margin, R::ClampTenths, 0, kMaxMargin},
+    {"OPTION", "JPEGQuality", &S::jpegQuality, R::Clamp, 0, kMaxJpegQuality},
+    {"OPTION", "PageNumber", &S::pageNumbers},
+};
+
+bool BuildHasKey(const TSettingKey& key, TEdition edition)
 {
-    return (index >= 0 && index <= maximum) ? index : defaultIndex;
+    return key.builds == nullptr || EditionInfo(edition).*key.builds;
 }
 
+// A value brought into its key's range; defaultValue for the Default rule.
+template <typename T> T Fitted(const TSettingKey& key, T value, T defaultValue)
+{
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double>)
+    {
+        const auto low = static_cast<T>(key.minimum);
+        const auto high = static_cast<T>(key.maximum);
+        switch (key.outOfRange)
+        {
+        case R::Keep:
+            return value;
+        case R::Default:
+            return (value >= low && value <= high) ? value : defaultValue;
+        case R::Clamp:
+            return std::clamp(value, low, high);
+        case R::ClampTenths:
+            // The field shows one decimal; halves go away from zero, as the field rounds.
+            return static_cast<T>(
+                std::round(static_cast<double>(std::clamp(value, low, high)) * 10.0) / 10.0);
+        }
+    }
+    return value;
+}
+
+// Reads one key into its field, the field's value as the default.
+struct TReadKey
+{
+    const TIniFile& file;
+    const TSettingKey& key;
+    TStoredSettings& s;
+
+    void operator()(std::string S::*field) const
+    {
+        s.*field = file.ReadString(key.section, key.name, s.*field);
+    }
+    void operator()(int S::*field) const
+    {
+        s.*field = file.ReadInteger(key.section, key.name, s.*field);
+    }
+    void operator()(bool S::*field) const
+    {
+        s.*field = file.ReadBool(key.section, key.name, s.*field);
+    }
+    void operator()(double S::*field) const
+    {
+        s.*field = file.ReadFloat(key.section, key.name, s.*field);
+    }
+};
+
+// Writes one key from its field.
+struct TWriteKey
+{
+    TIniFile& file;
+    const TSettingKey& key;
+    const TStoredSettings& s;
+
+    void operator()(std::string S::*field) const
+    {
+        file.WriteString(key.section, key.name, s.*field);
+    }
+    void operator()(int S::*field) const { file.WriteInteger(key.section, key.name, s.*field); }
+    void operator()(bool S::*field) const { file.WriteBool(key.section, key.name, s.*field); }
+    void operator()(double S::*field) const { file.WriteFloat(key.section, key.name, s.*field); }
+};
+
 } // namespace
+
+std::span<const TSettingKey> SettingKeys()
+{
+    return kKeys;
+}
 
 TStoredSettings FitToControls(TStoredSettings settings)
 {
     const TStoredSettings defaults;
-    settings.compression =
-        IndexOrDefault(settings.compression, kMaxCompression, defaults.compression);
-    settings.paperSize = IndexOrDefault(settings.paperSize, kMaxPaperSize, defaults.paperSize);
-    settings.position = IndexOrDefault(settings.position, kMaxPosition, defaults.position);
-    settings.merge = IndexOrDefault(settings.merge, kMaxMerge, defaults.merge);
-    settings.scale = std::clamp(settings.scale, kMinScale, kMaxScale);
-    settings.jpegQuality = std::clamp(settings.jpegQuality, 0, kMaxJpegQuality);
-    // The margin field shows one decimal; halves go away from zero, as the field rounds.
-    const double margin = std::clamp(settings.margin, 0.0, kMaxMargin);
-    settings.margin = std::round(margin * 10.0) / 10.0;
+    for (const TSettingKey& key : kKeys)
+    {
+        std::visit([&](auto field)
+                   { settings.*field = Fitted(key, settings.*field, defaults.*field); },
+                   key.field);
+    }
     return settings;
 }
 
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition)
 {
-    const TEditionInfo& info = EditionInfo(edition);
     TStoredSettings s;
-    s.language = file.ReadString(kLanguage, "Default", s.language);
-    if (info.readsUpdatePosition)
-        s.updatePosition = file.ReadInteger(kUpgrade, "Pos", s.updatePosition);
-    s.pictureFolder = file.ReadString(kOption, "CurPath", s.pictureFolder);
-    if (info.storesOutputFolder)
+    for (const TSettingKey& key : kKeys)
     {
-        s.outputFolder = file.ReadString(kOption, "OutPath", s.outputFolder);
-        if (s.outputFolder.empty())
-            s.outputFolder = s.pictureFolder;
+        if (BuildHasKey(key, edition))
+            std::visit(TReadKey{file, key, s}, key.field);
     }
-    s.compression = file.ReadInteger(kOption, "Cop", s.compression);
-    s.paperSize = file.ReadInteger(kOption, "Size", s.paperSize);
-    s.landscape = file.ReadBool(kOption, "Hor", s.landscape);
-    s.scale = file.ReadInteger(kOption, "Scale", s.scale);
-    s.customWidth = file.ReadInteger(kOption, "Width", s.customWidth);
-    s.customHeight = file.ReadInteger(kOption, "Height", s.customHeight);
-    s.position = file.ReadInteger(kOption, "Pos", s.position);
-    s.merge = file.ReadInteger(kOption, "Merge", s.merge);
-    s.margin = file.ReadFloat(kOption, "Margin", s.margin);
-    s.jpegQuality = file.ReadInteger(kOption, "JPEGQuality", s.jpegQuality);
-    s.pageNumbers = file.ReadBool(kOption, "PageNumber", s.pageNumbers);
+    // A build that keeps the output folder starts it at the picture folder.
+    if (EditionInfo(edition).storesOutputFolder && s.outputFolder.empty())
+        s.outputFolder = s.pictureFolder;
     return FitToControls(std::move(s));
 }
 
 void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition)
 {
     const TStoredSettings s = FitToControls(settings);
-    file.WriteString(kLanguage, "Default", s.language);
-    file.WriteString(kOption, "CurPath", s.pictureFolder);
-    if (EditionInfo(edition).storesOutputFolder)
-        file.WriteString(kOption, "OutPath", s.outputFolder);
-    file.WriteInteger(kOption, "Cop", s.compression);
-    file.WriteBool(kOption, "Hor", s.landscape);
-    file.WriteInteger(kOption, "Size", s.paperSize);
-    file.WriteInteger(kOption, "Scale", s.scale);
-    file.WriteInteger(kOption, "Width", s.customWidth);
-    file.WriteInteger(kOption, "Height", s.customHeight);
-    file.WriteInteger(kOption, "Pos", s.position);
-    file.WriteInteger(kOption, "Merge", s.merge);
-    file.WriteFloat(kOption, "Margin", s.margin);
-    file.WriteInteger(kOption, "JPEGQuality", s.jpegQuality);
-    file.WriteBool(kOption, "PageNumber", s.pageNumbers);
+    for (const TSettingKey& key : kKeys)
+    {
+        if (key.written && BuildHasKey(key, edition))
+            std::visit(TWriteKey{file, key, s}, key.field);
+    }
 }
 
 TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition)

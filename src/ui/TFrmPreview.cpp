@@ -235,6 +235,11 @@ void TFrmPreview::FormCreate()
         move(screen->geometry().center() - rect().center());
 }
 
+kit::TFormShadow* TFrmPreview::Shadow() const
+{
+    return m_shadow.data();
+}
+
 void TFrmPreview::BtnSysCloseClick()
 {
     close();

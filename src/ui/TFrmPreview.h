@@ -92,7 +92,7 @@ public:
     QLabel* LabelSize = nullptr;
     QPushButton* BtnOk = nullptr;
     kit::TBitmapButton* BtnSysClose = nullptr;
-    kit::TFormShadow* Shadow() const { return m_shadow; }
+    kit::TFormShadow* Shadow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,6 @@
 #include "ui/TFrmVelmora.h"
 
-#include "pdf/TCompression.h"
+#include "convert/SettingsChoices.h"
 #include "platform/TProgramFolder.h"
 #include "settings/TLanguageLook.h"
 #include "settings/TStoredSettings.h"
@@ -240,25 +240,29 @@ void TFrmVelmora::CreateControls()
     LabelPaper = label("LabelPaper");
     ComboBoxSize = comboBox("ComboBoxSize", 0);
     LabelScale = label("LabelScale");
-    SpinEditScale = spinEdit("SpinEditScale", 1, 100, 10, 5, 0, 100);
+    SpinEditScale = spinEdit("SpinEditScale", convert::kMinScale, convert::kMaxScale, 10, 5, 0,
+                             convert::kMaxScale);
     LabelLandscape = label("LabelLandscape");
     CheckBoxHor = new kit::TFlatCheckBox(this);
     name(CheckBoxHor, "CheckBoxHor");
     LabelWidth = label("LabelWidth");
-    SpinEditWidth = spinEdit("SpinEditWidth", 1, 10000, 5, 1, 0, 595);
+    SpinEditWidth =
+        spinEdit("SpinEditWidth", convert::kMinPageSide, convert::kMaxPageSide, 5, 1, 0, 595);
     SpinEditWidth->setEnabled(false);
     SpinEditWidth->setProperty("Tag", 0);
     LabelHeight = label("LabelHeight");
-    SpinEditHeight = spinEdit("SpinEditHeight", 1, 10000, 5, 1, 0, 842);
+    SpinEditHeight =
+        spinEdit("SpinEditHeight", convert::kMinPageSide, convert::kMaxPageSide, 5, 1, 0, 842);
     SpinEditHeight->setEnabled(false);
     LabelMargin = label("LabelMargin");
-    SpinEditMargin = spinEdit("SpinEditMargin", 0, 10, 0.5, 0, 1, 1.0);
+    SpinEditMargin = spinEdit("SpinEditMargin", 0, convert::kMaxMargin, 0.5, 0, 1, 1.0);
     Labelcompress = label("Labelcompress");
-    ComboBoxCop = comboBox("ComboBoxCop", pdf::IndexOfCompression(pdf::TCompression::Jpeg));
+    ComboBoxCop = comboBox("ComboBoxCop", convert::kDefaultCompressionChoice);
     LabelQuality = label("LabelQuality");
-    SpinEditQuality = spinEdit("SpinEditQuality", 0, 100, 10, 5, 0, 100);
+    SpinEditQuality =
+        spinEdit("SpinEditQuality", 0, convert::kMaxQuality, 10, 5, 0, convert::kMaxQuality);
     LabelPos = label("LabelPos");
-    ComboBoxPos = comboBox("ComboBoxPos", 4);
+    ComboBoxPos = comboBox("ComboBoxPos", convert::kCentrePosition);
     LabelMerge = label("LabelMerge");
     ComboBoxMerge = comboBox("ComboBoxMerge", 0);
     CheckBoxNum = new kit::TFlatCheckBox(this);

@@ -56,7 +56,9 @@ convert::TPreviewRequest TFrmVelmora::LayoutPreviewRequest() const
         request.rows = shape.rows;
         request.columns = shape.columns;
     }
-    request.position = ComboBoxPos->isHidden() ? 4 : std::clamp(ComboBoxPos->ClampedIndex(), 0, 8);
+    request.position = ComboBoxPos->isHidden() ? convert::kCentrePosition
+                                               : std::clamp(ComboBoxPos->ClampedIndex(), 0,
+                                                            convert::kPositionListCount - 1);
     request.marginTenths = convert::RoundHalfEven(SpinEditMargin->Value() * 10);
     request.pageNumbers = CheckBoxNum->isChecked();
     request.pageWidth = SpinEditWidth->IntValue();

@@ -165,7 +165,7 @@ convert::ConversionSettings TFrmVelmora::ReadConversionSettings() const
     request.landscape = CheckBoxHor->isChecked();
     request.scale = SpinEditScale->IntValue();
     request.margin = SpinEditMargin->Value();
-    request.position = std::clamp(ComboBoxPos->ClampedIndex(), 0, 8);
+    request.position = std::clamp(ComboBoxPos->ClampedIndex(), 0, convert::kPositionListCount - 1);
     request.merge = ComboBoxMerge->count() > 0 ? ComboBoxMerge->currentText().toStdString()
                                                : std::string("None");
     request.compression = pdf::CompressionOfIndex(ComboBoxCop->ClampedIndex());

@@ -1,5 +1,6 @@
 #include "ui/TLanguageApplier.h"
 
+#include "convert/SettingsChoices.h"
 #include "settings/TLanguageFile.h"
 #include "settings/TLanguageIndex.h"
 #include "settings/TLanguageLook.h"
@@ -71,7 +72,9 @@ std::optional<long long> WholeNumber(std::string_view text)
 int FixedEntryCount(const QObject* object)
 {
     static const std::array<std::pair<const char*, int>, 3> kFixed = {
-        {{"ComboBoxSize", 14}, {"ComboBoxCop", 6}, {"ComboBoxPos", 9}}};
+        {{"ComboBoxSize", convert::kPaperListCount},
+         {"ComboBoxCop", convert::kCompressionListCount},
+         {"ComboBoxPos", convert::kPositionListCount}}};
     for (const auto& [name, count] : kFixed)
     {
         if (object->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

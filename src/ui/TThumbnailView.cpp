@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace ui
@@ -42,6 +43,37 @@ int RoundHalfEven(double value)
 QString DisplayPath(const std::filesystem::path& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+convert::TSelectKeys SelectKeysOf(Qt::KeyboardModifiers modifiers)
+{
+    return {(modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::ControlModifier) != 0};
+}
+
+// The list key of a Qt key, for the keys that move the current item.
+std::optional<convert::TListKey> ListKeyOf(int key)
+{
+    switch (key)
+    {
+    case Qt::Key_Left:
+        return convert::TListKey::Left;
+    case Qt::Key_Right:
+        return convert::TListKey::Right;
+    case Qt::Key_Up:
+        return convert::TListKey::Up;
+    case Qt::Key_Down:
+        return convert::TListKey::Down;
+    case Qt::Key_PageUp:
+        return convert::TListKey::PageUp;
+    case Qt::Key_PageDown:
+        return convert::TListKey::PageDown;
+    case Qt::Key_Home:
+        return convert::TListKey::Home;
+    case Qt::Key_End:
+        return convert::TListKey::End;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -294,22 +326,27 @@ void TThumbnailView::SelectOnly(std::size_t index)
 
 void TThumbnailView::SetSelection(const std::vector<std::size_t>& indices, long current)
 {
+    ApplySelection(convert::TListSelection(m_list.Count(), indices, current));
+}
+
+convert::TListSelection TThumbnailView::Selection() const
+{
+    return convert::TListSelection(m_list.Count(), SelectedIndices(), CurrentIndex());
+}
+
+void TThumbnailView::ApplySelection(const convert::TListSelection& selection)
+{
     m_selection.clear();
     m_selected.clear();
     m_current = 0;
-    for (const std::size_t index : indices)
+    for (const std::size_t index : selection.Order())
     {
-        if (index >= m_list.Count())
-            continue;
         const std::uint64_t id = m_list.Item(index).id;
-        if (m_selected.insert(id).second)
-        {
-            m_selection.push_back(id);
-            m_current = id;
-        }
+        m_selected.insert(id);
+        m_selection.push_back(id);
     }
-    if (current >= 0 && IsSelected(static_cast<std::size_t>(current)))
-        m_current = m_list.Item(static_cast<std::size_t>(current)).id;
+    if (selection.Current() >= 0)
+        m_current = m_list.Item(static_cast<std::size_t>(selection.Current())).id;
     SelectionEdited();
 }
 
@@ -511,38 +548,18 @@ void TThumbnailView::MouseDown(QMouseEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::LeftButton)
     {
-        if (i < 0)
-            ClearSelection();
-        else if (modifiers & Qt::ControlModifier)
-        {
-            std::vector<std::size_t> selection = SelectedIndices();
-            const auto found = std::find(selection.begin(), selection.end(), std::size_t(i));
-            if (found != selection.end())
-                selection.erase(found);
-            else
-                selection.push_back(static_cast<std::size_t>(i));
-            SetSelection(selection);
-        }
-        else if ((modifiers & Qt::ShiftModifier) && !m_selection.empty())
-        {
-            const std::size_t first = SelectedIndices().front();
-            const std::size_t low = std::min(first, std::size_t(i));
-            const std::size_t high = std::max(first, std::size_t(i));
-            std::vector<std::size_t> range;
-            for (std::size_t k = low; k <= high; ++k)
-                range.push_back(k);
-            SetSelection(range);
-        }
-        else if (!IsSelected(static_cast<std::size_t>(i)))
-            SelectOnly(static_cast<std::size_t>(i));
+        convert::TListSelection selection = Selection();
+        if (selection.LeftClick(i, SelectKeysOf(modifiers)))
+            ApplySelection(selection);
         // Armed in every case; the drag starts once the mouse has moved far enough.
         m_dragArmed = true;
         m_pressPoint = event->position().toPoint();
     }
     else if (event->button() == Qt::RightButton)
     {
-        if (i >= 0 && !IsSelected(static_cast<std::size_t>(i)))
-            SelectOnly(static_cast<std::size_t>(i));
+        convert::TListSelection selection = Selection();
+        if (selection.RightClick(i))
+            ApplySelection(selection);
         emit ContextMenuRequested(event->globalPosition().toPoint());
     }
 }
@@ -709,17 +726,12 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        MoveCurrent(event->key(), modifiers);
-        return;
     default:
+        if (const std::optional<convert::TListKey> key = ListKeyOf(event->key()))
+        {
+            MoveCurrent(*key, modifiers);
+            return;
+        }
         break;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -743,63 +755,14 @@ void TThumbnailView::keyReleaseEvent(QKeyEvent* event)
     QAbstractScrollArea::keyReleaseEvent(event);
 }
 
-void TThumbnailView::MoveCurrent(int key, Qt::KeyboardModifiers modifiers)
+void TThumbnailView::MoveCurrent(convert::TListKey key, Qt::KeyboardModifiers modifiers)
 {
-    const long count = static_cast<long>(m_list.Count());
-    if (count == 0)
-        return;
-    const long current = CurrentIndex();
-    const long columns = m_grid.columns;
     const long pageRows = std::max(1, viewport()->height() / m_grid.pitchY);
-    long target = current < 0 ? 0 : current;
-    if (current >= 0)
-        switch (key)
-        {
-        case Qt::Key_Left:
-            target = current - 1;
-            break;
-        case Qt::Key_Right:
-            target = current + 1;
-            break;
-        case Qt::Key_Up:
-            target = current - columns;
-            break;
-        case Qt::Key_Down:
-            target = current + columns;
-            break;
-        case Qt::Key_PageUp:
-            target = current - pageRows * columns;
-            break;
-        case Qt::Key_PageDown:
-            target = current + pageRows * columns;
-            break;
-        default:
-            break;
-        }
-    if (key == Qt::Key_Home)
-        target = 0;
-    else if (key == Qt::Key_End)
-        target = count - 1;
-    target = std::clamp(target, 0L, count - 1);
-
-    if ((modifiers & Qt::ShiftModifier) && !m_selection.empty())
-    {
-        const std::size_t first = SelectedIndices().front();
-        const std::size_t low = std::min(first, std::size_t(target));
-        const std::size_t high = std::max(first, std::size_t(target));
-        std::vector<std::size_t> range;
-        for (std::size_t k = low; k <= high; ++k)
-            range.push_back(k);
-        SetSelection(range, target);
-    }
-    else if (modifiers & Qt::ControlModifier)
-    {
-        std::vector<std::size_t> selection = SelectedIndices();
-        selection.push_back(static_cast<std::size_t>(target));
-        SetSelection(selection, target);
-    }
-    else
-        SelectOnly(static_cast<std::size_t>(target));
+    convert::TListSelection selection = Selection();
+    const long target = selection.PressKey(key, SelectKeysOf(modifiers), m_grid.columns, pageRows);
+    if (target < 0)
+        return;
+    ApplySelection(selection);
     ScrollToItem(static_cast<std::size_t>(target));
 }
 

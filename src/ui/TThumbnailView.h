@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/TListSelection.h"
 #include "convert/TPictureList.h"
 
 #include <QAbstractScrollArea>
@@ -160,7 +161,10 @@ private:
     void SelectionEdited();
     void DrawItem(QPainter& painter, std::size_t index, const QRect& cell);
     void DrawIcon(QPainter& painter, const QRect& area, bool failed);
-    void MoveCurrent(int key, Qt::KeyboardModifiers modifiers);
+    void MoveCurrent(convert::TListKey key, Qt::KeyboardModifiers modifiers);
+    // The selection by list index, and the view's selection set from one.
+    convert::TListSelection Selection() const;
+    void ApplySelection(const convert::TListSelection& selection);
     void UpdateDrag(QPoint point);
     void EndDrag(bool drop);
     int ScrollY() const;

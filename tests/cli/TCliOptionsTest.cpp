@@ -2,6 +2,7 @@
 #include "cli/RunCli.h"
 #include "cli/TCliInputs.h"
 #include "imaging/IPictureReader.h"
+#include "platform/TVersion.h"
 
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -300,7 +301,7 @@ TEST(RunCli, VersionAndHelp)
 {
     TCliRun run = RunInProcess({"--version"});
     EXPECT_EQ(run.status, cli::kExitSuccess);
-    EXPECT_EQ(run.out, "velmora-cli 3.1.0.0\n");
+    EXPECT_EQ(run.out, std::string("velmora-cli ") + platform::kVersion + "\n");
     run = RunInProcess({"--help"});
     EXPECT_EQ(run.status, cli::kExitSuccess);
     EXPECT_NE(run.out.find("--per-page FOLDER"), std::string::npos);

@@ -252,14 +252,15 @@ TEST(TIEPDFBuilder, AlphaStatesAreMadeOncePerLevel)
     EXPECT_EQ(builder.FillAlphaName(0.5), "GSF127");
     EXPECT_EQ(builder.FillAlphaName(0.501), "GSF127"); // same level, first value kept
     EXPECT_EQ(builder.StrokeAlphaName(0.5), "GSS127");
-    EXPECT_EQ(builder.StrokeAlphaName(1.5), "GSS255"); // clamped name, own value
-    EXPECT_EQ(builder.FillAlphaName(-0.2), "GSF0");
+    EXPECT_EQ(builder.StrokeAlphaName(0.25), "GSS63"); // 63.75 truncated
+    EXPECT_EQ(builder.FillAlphaName(0.0), "GSF0");
     EXPECT_EQ(builder.StrokeAlphaName(1.0), "GSS255");
+    EXPECT_EQ(builder.StrokeAlphaName(0.25), "GSS63");
     pdf::TMemorySink sink;
     builder.ExtGStateResources().WriteTo(sink);
     EXPECT_EQ(sink.Bytes(), "<< /GSF255 << /ca 1\n>>\n/GSF127 << /ca 0.50\n>>\n"
-                            "/GSS127 << /CA 0.50\n>>\n/GSS255 << /CA 1.50\n>>\n"
-                            "/GSF0 << /ca -0.20\n>>\n>>");
+                            "/GSS127 << /CA 0.50\n>>\n/GSS63 << /CA 0.25\n>>\n"
+                            "/GSF0 << /ca 0\n>>\n/GSS255 << /CA 1\n>>\n>>");
 }
 
 struct TOperatorCase

@@ -1,11 +1,15 @@
 #include "settings/TStoredSettings.h"
+#include "settings/TEditionInfo.h"
 #include "settings/TIniFile.h"
+#include "settings/TTextTools.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>
@@ -230,6 +234,69 @@ TEST(TStoredSettings, BuildsReadEachOthersFiles)
         settings::LoadSettings(other / "Options.ini", TEdition::Current);
     EXPECT_EQ(fromEarlier.outputFolder, "/other");
     EXPECT_EQ(fromEarlier.updatePosition, 0);
+}
+
+// ---- the table of keys ------------------------------------------------------------------------
+
+// A row copied for a new key and left half-edited shows here: each key once, each field once.
+TEST(TStoredSettings, EveryKeyHasOneRowAndEveryRowItsOwnField)
+{
+    const auto keys = settings::SettingKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < keys.size(); ++j)
+        {
+            const bool sameKey = settings::TTextTools::SameName(keys[i].section, keys[j].section) &&
+                                 settings::TTextTools::SameName(keys[i].name, keys[j].name);
+            EXPECT_FALSE(sameKey) << keys[i].section << "/" << keys[i].name;
+            EXPECT_FALSE(keys[i].field == keys[j].field)
+                << keys[i].name << " and " << keys[j].name << " hold the same field";
+        }
+    }
+}
+
+// Every key, changed alone to another value within its range, comes back from the file in the
+// builds that write and read it, and stays at its default in the others.
+TEST(TStoredSettings, EveryKeyRoundTripsInTheBuildsThatKeepIt)
+{
+    const TStoredSettings defaults;
+    for (const settings::TSettingKey& key : settings::SettingKeys())
+    {
+        for (const TEdition edition : {TEdition::Current, TEdition::Earlier})
+        {
+            SCOPED_TRACE(std::string(key.section) + "/" + std::string(key.name) +
+                         (edition == TEdition::Current ? " current" : " earlier"));
+            const bool kept = key.written &&
+                              (key.builds == nullptr || settings::EditionInfo(edition).*key.builds);
+            TStoredSettings changed;
+            std::visit(
+                [&](auto field)
+                {
+                    using T = std::remove_reference_t<decltype(changed.*field)>;
+                    if constexpr (std::is_same_v<T, std::string>)
+                        changed.*field = "/a folder/ü";
+                    else if constexpr (std::is_same_v<T, bool>)
+                        changed.*field = !(defaults.*field);
+                    else if (key.outOfRange == settings::TOutOfRange::Keep)
+                        changed.*field = defaults.*field + 7;
+                    else
+                        changed.*field = static_cast<T>(
+                            defaults.*field == static_cast<T>(key.maximum) ? key.minimum
+                                                                           : key.maximum);
+                },
+                key.field);
+            TIniFile file;
+            settings::WriteSettings(file, changed, edition);
+            const TStoredSettings read = settings::ReadSettings(file, edition);
+            std::visit(
+                [&](auto field)
+                {
+                    EXPECT_EQ(read.*field, kept ? changed.*field : defaults.*field);
+                    EXPECT_NE(changed.*field, defaults.*field);
+                },
+                key.field);
+        }
+    }
 }
 
 // ---- saves that fail ------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "convert/IFrameSource.h"
+#include "convert/SettingsChoices.h"
 #include "settings/TMessageTable.h"
 #include "ui/TConversionRunner.h"
 #include "ui/TDesktopServices.h"
@@ -944,36 +945,50 @@ TEST_F(TConvertWindow, SameBaseNameGetsATimeStampedNameAndNeverReplacesAFile)
 
 // While converting, the commands and settings are disabled, the list, help and the window's
 // own buttons are not; afterwards the three controls that follow the paper choice get back
-// the state they had, the others are enabled.
+// the state they had, the others are enabled. The size fields are disabled before for a named
+// paper and enabled for the custom size, so both a restore that enables everything and one that
+// leaves them disabled fail.
 TEST_F(TConvertWindow, ConvertingStateDisablesAndRestoresTheControls)
 {
     ui::TFrmVelmora& w = *m_window;
-    w.ComboBoxSize->setCurrentIndex(4); // A4: no custom size, so the size fields are disabled
-    const bool widthBefore = w.SpinEditWidth->isEnabled();
-    const bool heightBefore = w.SpinEditHeight->isEnabled();
-    w.CheckBoxHor->setEnabled(true);
-    QWidget* const disabled[] = {
-        w.BtnOpenFiles,   w.BtnOpenFolder, w.BtnConvert,    w.ComboBoxSize,    w.SpinEditScale,
-        w.SpinEditMargin, w.CheckBoxNum,   w.ComboBoxCop,   w.SpinEditQuality, w.ComboBoxPos,
-        w.ComboBoxMerge,  w.BtnPrev,       w.EditTitle,     w.EditAuthor,      w.EditSubject,
-        w.EditKeywords,   w.CheckBoxHor,   w.SpinEditWidth, w.SpinEditHeight};
-    QWidget* const usable[] = {w.ImageEnMView, w.BtnHelp,   w.BtnSysMinSize,
-                               w.BtnSysClose,  w.BtnAscend, w.BtnDescend};
-    w.SetConvertingState(true);
-    for (QWidget* control : disabled)
-        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    for (QWidget* control : usable)
-        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(w.PopupMenu1->isEnabled());
-    w.SetConvertingState(false);
-    EXPECT_TRUE(w.CheckBoxHor->isEnabled());
-    EXPECT_EQ(w.SpinEditWidth->isEnabled(), widthBefore);
-    EXPECT_EQ(w.SpinEditHeight->isEnabled(), heightBefore);
-    for (QWidget* control : disabled)
+    const struct
     {
-        if (control != w.SpinEditWidth && control != w.SpinEditHeight)
-        {
+        const char* name;
+        int paper;
+        bool sizeFieldsEnabled;
+    } kCases[] = {{"A4", 4, false}, {"custom", convert::kCustomChoice, true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        w.ComboBoxSize->setCurrentIndex(c.paper);
+        const bool widthBefore = w.SpinEditWidth->isEnabled();
+        const bool heightBefore = w.SpinEditHeight->isEnabled();
+        ASSERT_EQ(widthBefore, c.sizeFieldsEnabled);
+        ASSERT_EQ(heightBefore, c.sizeFieldsEnabled);
+        w.CheckBoxHor->setEnabled(true);
+        QWidget* const disabled[] = {
+            w.BtnOpenFiles,   w.BtnOpenFolder, w.BtnConvert,    w.ComboBoxSize,    w.SpinEditScale,
+            w.SpinEditMargin, w.CheckBoxNum,   w.ComboBoxCop,   w.SpinEditQuality, w.ComboBoxPos,
+            w.ComboBoxMerge,  w.BtnPrev,       w.EditTitle,     w.EditAuthor,      w.EditSubject,
+            w.EditKeywords,   w.CheckBoxHor,   w.SpinEditWidth, w.SpinEditHeight};
+        QWidget* const usable[] = {w.ImageEnMView, w.BtnHelp,   w.BtnSysMinSize,
+                                   w.BtnSysClose,  w.BtnAscend, w.BtnDescend};
+        w.SetConvertingState(true);
+        for (QWidget* control : disabled)
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        for (QWidget* control : usable)
             EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_TRUE(w.PopupMenu1->isEnabled());
+        w.SetConvertingState(false);
+        EXPECT_TRUE(w.CheckBoxHor->isEnabled());
+        EXPECT_EQ(w.SpinEditWidth->isEnabled(), widthBefore);
+        EXPECT_EQ(w.SpinEditHeight->isEnabled(), heightBefore);
+        for (QWidget* control : disabled)
+        {
+            if (control != w.SpinEditWidth && control != w.SpinEditHeight)
+            {
+                EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+            }
         }
     }
 }
