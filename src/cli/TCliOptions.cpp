@@ -191,7 +191,7 @@ struct TOptionRow
 };
 
 // The first name of each choice, as completion offers them.
-std::vector<std::string> FirstNames(const std::vector<std::vector<std::string_view>>& names)
+std::vector<std::string> FirstNames(std::span<const TChoiceNames> names)
 {
     std::vector<std::string> first;
     for (const auto& alternatives : names)
