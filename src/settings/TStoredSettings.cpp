@@ -15,6 +15,9 @@ namespace
 constexpr std::string_view kLanguage = "LANGUAGE";
 constexpr std::string_view kUpgrade = "UPGRADE";
 constexpr std::string_view kOption = "OPTION";
+// Written only once the option has been turned on, so that a settings file of a user who never
+// did stays as it was.
+constexpr std::string_view kKeepJpeg = "KeepJPEG";
 
 int IndexOrDefault(int index, int maximum, int defaultIndex)
 {
@@ -64,6 +67,7 @@ TStoredSettings ReadSettings(const TIniFile& file, TEdition edition)
     s.margin = file.ReadFloat(kOption, "Margin", s.margin);
     s.jpegQuality = file.ReadInteger(kOption, "JPEGQuality", s.jpegQuality);
     s.pageNumbers = file.ReadBool(kOption, "PageNumber", s.pageNumbers);
+    s.keepJpeg = file.ReadBool(kOption, kKeepJpeg, s.keepJpeg);
     return FitToControls(std::move(s));
 }
 
@@ -85,6 +89,8 @@ void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edi
     file.WriteFloat(kOption, "Margin", s.margin);
     file.WriteInteger(kOption, "JPEGQuality", s.jpegQuality);
     file.WriteBool(kOption, "PageNumber", s.pageNumbers);
+    if (s.keepJpeg || file.KeyExists(kOption, kKeepJpeg))
+        file.WriteBool(kOption, kKeepJpeg, s.keepJpeg);
 }
 
 TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition)

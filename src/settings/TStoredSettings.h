@@ -29,6 +29,7 @@ struct TStoredSettings
     double margin = 1.0;              // Margin, centimetres, 0-10 with one decimal
     int jpegQuality = 20;             // JPEGQuality, 0-100
     bool pageNumbers = false;         // PageNumber
+    bool keepJpeg = false;            // KeepJPEG: JPEG files embedded as they stand
 
     bool operator==(const TStoredSettings&) const = default;
 };
@@ -53,7 +54,9 @@ TStoredSettings FitToControls(TStoredSettings settings);
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
 // Writes the keys of the build in their fixed order: "LANGUAGE"/"Default", then "OPTION" with
 // CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin, JPEGQuality,
-// PageNumber. "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
+// PageNumber; KeepJPEG after them when it is on or the file has it already (so that a file
+// written without the option stays as it was). "UPGRADE" is never written. Throws EIniError for a
+// value that cannot be stored.
 void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition);
 
 // Reads the settings file; a missing or unreadable file gives the defaults, silently.
