@@ -323,9 +323,18 @@ TEST(KeptJpeg, CmykKeepsItsColours)
                                   {0, 0, 0, 255, {0, 0, 0}},
                                   {0, 255, 255, 0, {237, 28, 36}},
                                   {0, 0, 0, 128, {128, 128, 128}}};
-    for (const bool adobe : {true, false})
+    enum class TStored
     {
-        SCOPED_TRACE(adobe ? "Adobe's inverted inks" : "inks as they stand");
+        AdobeCmyk,
+        AdobeYcck,
+        Plain
+    };
+    for (const TStored stored : {TStored::AdobeCmyk, TStored::AdobeYcck, TStored::Plain})
+    {
+        const bool adobe = stored != TStored::Plain;
+        SCOPED_TRACE(stored == TStored::AdobeCmyk   ? "Adobe's inverted inks"
+                     : stored == TStored::AdobeYcck ? "Adobe's YCCK"
+                                                    : "inks as they stand");
         TTempDir dir;
         // Four 32 x 32 quadrants; Adobe's files store the inks inverted.
         std::vector<std::uint8_t> pixels;
@@ -338,6 +347,7 @@ TEST(KeptJpeg, CmykKeepsItsColours)
             }
         TJpegOptions options;
         options.adobeMarker = adobe;
+        options.ycck = stored == TStored::AdobeYcck;
         WriteJpeg(dir / "cmyk.jpg", 64, 64, 4, pixels, options);
         ConversionSettings settings = Settings(convert::kPictureSizeChoice, "None", 4, true);
         settings.margin = 0;

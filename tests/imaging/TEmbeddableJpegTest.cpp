@@ -142,6 +142,8 @@ const std::vector<TInspectCase> kInspectCases = {
      [] { return MakeJpeg(3, With([](TJpegOptions& o) { o.storeRgb = true; })); },
      TJpegColours::Rgb},
     {"cmyk-adobe", [] { return Baseline(4); }, TJpegColours::CmykInverted},
+    {"ycck-adobe", [] { return MakeJpeg(4, With([](TJpegOptions& o) { o.ycck = true; })); },
+     TJpegColours::CmykInverted},
     {"cmyk-plain", [] { return MakeJpeg(4, With([](TJpegOptions& o) { o.adobeMarker = false; })); },
      TJpegColours::Cmyk},
     {"cmyk-adobe-progressive",

@@ -56,7 +56,7 @@ void WriteJpeg(const std::filesystem::path& path, int width, int height, int com
     jpeg_set_defaults(&cinfo);
     if (components == 4)
     {
-        jpeg_set_colorspace(&cinfo, JCS_CMYK);
+        jpeg_set_colorspace(&cinfo, options.ycck ? JCS_YCCK : JCS_CMYK);
         cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
     }
     if (components == 3 && options.storeRgb)
