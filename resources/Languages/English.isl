@@ -72,6 +72,7 @@ PM_DelAll.Caption=Clear List
 PM_Pro.Caption=Properties
 PM_DoS.Caption=Convert to One PDF
 PM_DoM.Caption=Convert to Several PDFs (One per Page)
+PM_KeepJpeg.Caption=Keep JPEG pictures unchanged
 
 [FrmPreview]
 LabelFile1.Caption=N/A

@@ -72,6 +72,7 @@ PM_DelAll.Caption=Vider la liste
 PM_Pro.Caption=Propriétés
 PM_DoS.Caption=Convertir en un seul PDF
 PM_DoM.Caption=Convertir en plusieurs PDF (un par page)
+PM_KeepJpeg.Caption=Conserver les images JPEG telles quelles
 
 [FrmPreview]
 LabelFile1.Caption=N/D

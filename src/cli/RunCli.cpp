@@ -127,6 +127,7 @@ convert::ConversionSettings BuildSettings(const TCliOptions& options)
     result.compression = options.compression.value_or(pdf::CompressionOfIndex(stored.compression));
     result.quality = options.quality.value_or(stored.jpegQuality);
     result.pageNumbers = options.pageNumbers.value_or(stored.pageNumbers);
+    result.keepJpeg = options.keepJpeg.value_or(stored.keepJpeg);
     result.title = options.title.value_or("");
     result.author = options.author.value_or("");
     result.subject = options.subject.value_or("");

@@ -300,6 +300,12 @@ const std::vector<TOptionRow>& OptionRows()
          "40",
          [](TParse& p, const std::string& n, const std::string& v)
          { p.options.quality = IntInRange(n, v, 0, 100); }},
+        {{"--keep-jpeg"},
+         nullptr,
+         "embed JPEG files as they are (their own bytes, turned when drawn):\n"
+         "no re-encoding, whatever --resolution and --compression say",
+         nullptr,
+         [](TParse& p, const std::string&, const std::string&) { p.options.keepJpeg = true; }},
         {{"--page-numbers"},
          nullptr,
          "number the pages",

@@ -49,6 +49,7 @@ struct TCliOptions
     std::optional<std::string> merge;
     std::optional<pdf::TCompression> compression;
     std::optional<int> quality;
+    std::optional<bool> keepJpeg;
     std::optional<bool> pageNumbers;
     std::optional<std::string> title, author, subject, keywords;
 };

@@ -53,6 +53,21 @@ TPixelSize ResolutionTarget(int bw, int bh, int w, int h, int quality)
             RoundHalfEven(static_cast<double>(surplusHeight) / 100 + h)};
 }
 
+bool PlaceInCell(TCellBox& cell, int fullWidth, int fullHeight, int rotation)
+{
+    const bool quarterTurn = IsQuarterTurn(((rotation % 360) + 360) % 360);
+    int w = quarterTurn ? fullHeight : fullWidth;
+    int h = quarterTurn ? fullWidth : fullHeight;
+    FitInside(cell.cellWidth, cell.cellHeight, w, h);
+    if (w <= 0 || h <= 0)
+        return false;
+    cell.placedX = cell.cellX + (cell.cellWidth - w) / 2;
+    cell.placedY = cell.cellY + (cell.cellHeight - h) / 2;
+    cell.placedWidth = w;
+    cell.placedHeight = h;
+    return true;
+}
+
 TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
                           const IFrameSource& source)
 {
@@ -106,18 +121,13 @@ TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int q
     // reduced.
     const int bw = quarterTurn ? read.fullHeight : read.fullWidth;
     const int bh = quarterTurn ? read.fullWidth : read.fullHeight;
-    int w = bw;
-    int h = bh;
-    FitInside(cell.cellWidth, cell.cellHeight, w, h);
-    if (w <= 0 || h <= 0)
+    if (!PlaceInCell(cell, read.fullWidth, read.fullHeight, rotation))
     {
         EmptyCell(cell);
         return load;
     }
-    cell.placedX = cell.cellX + (cell.cellWidth - w) / 2;
-    cell.placedY = cell.cellY + (cell.cellHeight - h) / 2;
-    cell.placedWidth = w;
-    cell.placedHeight = h;
+    const int w = cell.placedWidth;
+    const int h = cell.placedHeight;
 
     const TPixelSize target = ResolutionTarget(bw, bh, w, h, quality);
     if (cell.bitmap.Width() != target.width || cell.bitmap.Height() != target.height)

@@ -25,6 +25,11 @@ struct TCellLoad
 TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
                           const IFrameSource& source = DefaultFrameSource());
 
+// Places a picture of fullWidth x fullHeight pixels (upright), turned by rotation degrees, in
+// the cell: fitted (never enlarged) and centred provisionally. False, with the cell left as it
+// was, when the cell has no room for it.
+bool PlaceInCell(TCellBox& cell, int fullWidth, int fullHeight, int rotation);
+
 // The pixel size a picture of bw x bh pixels placed at w x h points is brought to: all the
 // pixels for a picture that keeps its size, otherwise the placed size plus quality percent of
 // the surplus, rounded half to even.

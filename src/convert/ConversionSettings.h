@@ -23,6 +23,9 @@ struct ConversionSettings
     pdf::TCompression compression =
         pdf::CompressionOfIndex(kDefaultCompressionChoice); // handed to AddImage unchanged
     int quality = 20;                                       // the resolution factor in percent
+    // JPEG files that PDF readers show as they stand go in unchanged (their own bytes, turned
+    // when drawn), whatever the resolution factor and the compression say.
+    bool keepJpeg = false;
     bool pageNumbers = false;
     std::string title; // UTF-8 texts of the document information; empty ones are left out
     std::string author;

@@ -1,6 +1,7 @@
 #include "convert/TConversionJob.h"
 
 #include "convert/CellPicture.h"
+#include "convert/KeptJpeg.h"
 #include "convert/PageGeometry.h"
 #include "convert/PageGrid.h"
 #include "convert/TConversionPipeline.h"
@@ -283,6 +284,16 @@ private:
         StartPageGrid(grid, prepared.page.width, prepared.page.height, m_margin, m_shape.rows,
                       m_shape.columns);
         const int cell = index % cellsPerPage;
+        if (m_settings.keepJpeg)
+        {
+            if (std::optional<pdf::TEncodedImage> kept = LoadKeptJpeg(grid, cell, item))
+            {
+                prepared.load.placed = true;
+                prepared.box = grid.Cell(cell);
+                prepared.image = std::move(kept);
+                return prepared;
+            }
+        }
         prepared.load = LoadCellPicture(grid, cell, item, m_settings.quality, source);
         source.Drop();
         PageCell& loaded = grid.Cell(cell);

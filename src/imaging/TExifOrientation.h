@@ -27,6 +27,10 @@ public:
     static bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
     // Rearranges the bitmap so that it stands upright; 1 or an invalid code changes nothing.
     static void MakeUpright(TIEBitmap& bitmap, int orientation) { bitmap.Reorient(orientation); }
+    // The one code that rearranges a picture as MakeUpright with orientation followed by a
+    // turn of degreesCounterClockwise (a multiple of 90) does; an invalid orientation counts
+    // as 1 and another angle as 0.
+    static int Combine(int orientation, int degreesCounterClockwise);
 };
 
 } // namespace imaging

@@ -374,6 +374,19 @@ void TIEPDFBuilder::OpScale(std::string& out, double sx, double sy)
     out += " 0. 0. cm";
 }
 
+void TIEPDFBuilder::OpConcat(std::string& out, double a, double b, double c, double d)
+{
+    out += '\n';
+    AppendFixed(out, a);
+    out += ' ';
+    AppendFixed(out, b);
+    out += ' ';
+    AppendFixed(out, c);
+    out += ' ';
+    AppendFixed(out, d);
+    out += " 0. 0. cm";
+}
+
 void TIEPDFBuilder::OpRotate(std::string& out, double angle)
 {
     if (angle == 0.0)

@@ -68,6 +68,18 @@ struct TEncodedImage
     std::unique_ptr<TIEPDFStreamObject> image;
     int bitmapWidth = 0;
     int bitmapHeight = 0;
+    // How the stored picture is drawn into its box, by the photo orientation codes: 1 as it
+    // stands, 2..8 mirrored or turned (bitmapWidth and bitmapHeight are then the drawn sides).
+    int orientation = 1;
+};
+
+// How the samples of a JPEG file embedded as it stands are to be read.
+enum class TJpegInks
+{
+    Grey,
+    Rgb,          // YCbCr or RGB: the file's markers tell the reader which
+    Cmyk,         // inks as they stand
+    CmykInverted, // inks stored inverted (Adobe's programs)
 };
 
 // A font as a caller describes it; AddTextWithFont picks the nearest standard font.
@@ -108,6 +120,11 @@ public:
     static TEncodedImage EncodeImage(const imaging::TIEBitmap& bitmap, TCompression compression);
     void AddEncodedImage(int width, int height, double x, double y, TEncodedImage encoded,
                          double angle, double opacity);
+    // A JPEG file's own bytes as an image XObject (DCTDecode), unchanged, for a picture of
+    // width x height samples as stored, drawn turned by orientation (a photo orientation
+    // code, 1..8). The caller has made sure that a PDF reader decodes the bytes as they stand.
+    static TEncodedImage EncodeJpegFile(std::vector<std::uint8_t> bytes, int width, int height,
+                                        TJpegInks inks, int orientation);
 
     // ---- text in the fourteen standard Type 1 fonts ----
     // Draws one line of text (bytes written as they stand, read as WinAnsiEncoding) with the
@@ -177,6 +194,11 @@ public:
     static void OpRestore(std::string& out);
     static void OpTranslate(std::string& out, double tx, double ty);
     static void OpScale(std::string& out, double sx, double sy);
+    // The matrix [a b c d 0 0].
+    static void OpConcat(std::string& out, double a, double b, double c, double d);
+    // Stretches the unit square, centred on the origin, to width x height with the picture
+    // in it mirrored or turned as the photo orientation code (1..8) asks; 1 is OpScale.
+    static void OpOrientedScale(std::string& out, double width, double height, int orientation);
     // Rotation by angle degrees counter-clockwise; nothing for an angle of exactly 0.
     static void OpRotate(std::string& out, double angle);
     void OpFillAlpha(std::string& out, double alpha);

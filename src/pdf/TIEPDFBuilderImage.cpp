@@ -276,7 +276,10 @@ void TIEPDFBuilder::AddEncodedImage(int width, int height, double x, double y,
     OpSave(content);
     OpTranslate(content, x + width / 2.0, FlipY(y) - height / 2.0);
     OpRotate(content, angle);
-    OpScale(content, width, height);
+    if (encoded.orientation == 1)
+        OpScale(content, width, height);
+    else
+        OpOrientedScale(content, width, height, encoded.orientation);
     OpTranslate(content, -0.5, -0.5);
     OpFillAlpha(content, opacity);
     OpDrawXObject(content, name);

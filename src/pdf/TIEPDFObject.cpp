@@ -212,6 +212,16 @@ TIEPDFStreamObject::TIEPDFStreamObject(const void* data, std::size_t count) : TI
 
 TIEPDFStreamObject::~TIEPDFStreamObject() = default;
 
+void TIEPDFStreamObject::AppendData(std::vector<std::uint8_t>&& data)
+{
+    if (m_spool || !m_data.empty())
+    {
+        AppendData(data.data(), data.size());
+        return;
+    }
+    m_data = std::move(data);
+}
+
 void TIEPDFStreamObject::AppendData(const void* data, std::size_t count)
 {
     if (count == 0)

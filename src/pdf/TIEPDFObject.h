@@ -216,6 +216,8 @@ public:
     // Throws platform::ETempFileError when the spool file cannot take them.
     void AppendData(const void* data, std::size_t count);
     void AppendData(std::string_view text) { AppendData(text.data(), text.size()); }
+    // Appends a whole buffer, taking it over without a copy when the stream is still empty.
+    void AppendData(std::vector<std::uint8_t>&& data);
 
     // Moves the data to a new temporary file (in the system temporary folder, or in folder
     // when one is given) and empties Data. Does nothing when already spooled. Throws

@@ -168,6 +168,7 @@ std::vector<TComponentInfo> MainWindow()
         Item("PopupMenuDo", K::PopupMenu, kCur),
         Item("PM_DoS", K::MenuItem, kCur, {Caption("转换为一个PDF")}),
         Item("PM_DoM", K::MenuItem, kCur, {Caption("转换为多个PDF（单页）")}),
+        Item("PM_KeepJpeg", K::MenuItem, kAll, {Caption("保持 JPEG 图片原样")}),
         Item("PopupMenuLanguage", K::PopupMenu),
         Item("TimerDbClik", K::Timer, kCur),
         Item("TimerUpgrade", K::Timer, kCur),

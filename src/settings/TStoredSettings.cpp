@@ -22,7 +22,7 @@ using R = TOutOfRange;
 constexpr TSettingKey kKeys[] = {
     {"LANGUAGE", "Default", &S::language},
     {"UPGRADE", "Pos", &S::updatePosition, R::Keep, 0, 0, &TEditionInfo::readsUpdatePosition,
-     /*written=*/false},
+     TWritten::Never},
     {"OPTION", "CurPath", &S::pictureFolder},
     {"OPTION", "OutPath", &S::outputFolder, R::Keep, 0, 0, &TEditionInfo::storesOutputFolder},
     {"OPTION", "Cop", &S::compression, R::Default, 0, kMaxCompression},
@@ -36,6 +36,7 @@ constexpr TSettingKey kKeys[] = {
     {"OPTION", "Margin", &S::margin, R::ClampTenths, 0, kMaxMargin},
     {"OPTION", "JPEGQuality", &S::jpegQuality, R::Clamp, 0, kMaxJpegQuality},
     {"OPTION", "PageNumber", &S::pageNumbers},
+    {"OPTION", "KeepJPEG", &S::keepJpeg, R::Keep, 0, 0, nullptr, TWritten::OnceSet},
 };
 
 bool BuildHasKey(const TSettingKey& key, TEdition edition)
@@ -89,6 +90,17 @@ struct TReadKey
     void operator()(double S::*field) const
     {
         s.*field = file.ReadFloat(key.section, key.name, s.*field);
+    }
+};
+
+// Whether a field holds its default value.
+struct THasDefault
+{
+    const TStoredSettings& s;
+
+    template <typename T> bool operator()(T S::*field) const
+    {
+        return s.*field == TStoredSettings{}.*field;
     }
 };
 
@@ -146,7 +158,9 @@ void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edi
     const TStoredSettings s = FitToControls(settings);
     for (const TSettingKey& key : kKeys)
     {
-        if (key.written && BuildHasKey(key, edition))
+        if (key.written != TWritten::Never && BuildHasKey(key, edition) &&
+            (key.written == TWritten::Always || !std::visit(THasDefault{s}, key.field) ||
+             file.KeyExists(key.section, key.name)))
             std::visit(TWriteKey{file, key, s}, key.field);
     }
 }

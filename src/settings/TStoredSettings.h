@@ -37,6 +37,7 @@ struct TStoredSettings
     double margin = 1.0;                     // Margin, centimetres, 0-10 with one decimal
     int jpegQuality = 20;                    // JPEGQuality, 0-100
     bool pageNumbers = false;                // PageNumber
+    bool keepJpeg = false;                   // KeepJPEG: JPEG files embedded as they stand
 
     bool operator==(const TStoredSettings&) const = default;
 };
@@ -64,6 +65,15 @@ enum class TOutOfRange : std::uint8_t
 using TSettingField = std::variant<std::string TStoredSettings::*, int TStoredSettings::*,
                                    bool TStoredSettings::*, double TStoredSettings::*>;
 
+// When a key is written.
+enum class TWritten
+{
+    Always,
+    Never,   // read only
+    OnceSet, // when its value is not the default or the file has the key already: a file
+             // written before the option existed stays as it was until the option is used
+};
+
 // One key of the settings file. Its default is the field's initial value in TStoredSettings.
 struct TSettingKey
 {
@@ -76,7 +86,7 @@ struct TSettingKey
     // The builds that read (and write) the key: those whose edition table says so, every build
     // when nullptr.
     bool TEditionInfo::*builds = nullptr;
-    bool written = true; // false: read only, never written
+    TWritten written = TWritten::Always;
 };
 
 // The keys of the settings file, in the order in which they are written.
@@ -92,8 +102,9 @@ TStoredSettings FitToControls(TStoredSettings settings);
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
 // Writes the keys of the build in the order of SettingKeys: "LANGUAGE"/"Default", then
 // "OPTION" with CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin,
-// JPEGQuality, PageNumber. "UPGRADE" is never written. Throws EIniError for a value that cannot be
-// stored.
+// JPEGQuality, PageNumber; the keys of options added later (KeepJPEG) after them, and only when
+// they are on or the file has them already, so that a file written without them stays as it
+// was. "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
 void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition);
 
 // Reads the settings file; a missing or unreadable file gives the defaults, silently.

@@ -354,6 +354,12 @@ void TFrmVelmora::CreateControls()
         PM_DoM = menuItem(PopupMenuDo, "PM_DoM");
         PM_DoM->setVisible(m_windowEdition.hasPerPageMode);
     }
+    // Keeping JPEG files as they stand is switched in the convert menu, or, in a build without
+    // one, at the foot of the list's menu.
+    QMenu* keepJpegMenu = PopupMenuDo ? PopupMenuDo : PopupMenu1;
+    keepJpegMenu->addSeparator();
+    PM_KeepJpeg = menuItem(keepJpegMenu, "PM_KeepJpeg");
+    PM_KeepJpeg->setCheckable(true);
 
     PopupMenuLanguage = new QMenu(this);
     name(PopupMenuLanguage, "PopupMenuLanguage");
@@ -627,6 +633,7 @@ void TFrmVelmora::LoadSettings()
         SpinEditQuality->SetValue(stored.jpegQuality);
         CheckBoxNum->setChecked(stored.pageNumbers);
     }
+    PM_KeepJpeg->setChecked(stored.keepJpeg);
     ComboBoxSizeChange();
 }
 
@@ -648,6 +655,7 @@ void TFrmVelmora::SaveSettings()
     stored.margin = SpinEditMargin->Value();
     stored.jpegQuality = SpinEditQuality->IntValue();
     stored.pageNumbers = CheckBoxNum->isChecked();
+    stored.keepJpeg = PM_KeepJpeg->isChecked();
     // A settings file that cannot be written is left as it was, without a message.
     settings::SaveSettings(m_settingsFile, stored, Edition());
 }

@@ -170,6 +170,7 @@ public:
     QMenu* PopupMenuDo = nullptr;
     QAction* PM_DoS = nullptr;
     QAction* PM_DoM = nullptr;
+    QAction* PM_KeepJpeg = nullptr; // checkable: JPEG files go in as they stand
     QMenu* PopupMenuLanguage = nullptr;
     QTimer* TimerDbClik = nullptr;
     QTimer* TimerUpgrade = nullptr;

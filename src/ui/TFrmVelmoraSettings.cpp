@@ -175,6 +175,7 @@ convert::ConversionSettings TFrmVelmora::ReadConversionSettings() const
     request.author = EditAuthor->text().toStdString();
     request.subject = EditSubject->text().toStdString();
     request.keywords = EditKeywords->text().toStdString();
+    request.keepJpeg = PM_KeepJpeg->isChecked();
 
     const convert::TPageSize picture = FirstPictureSize();
     const bool known = picture.width > 0 && picture.height > 0;

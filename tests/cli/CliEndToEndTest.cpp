@@ -271,3 +271,41 @@ TEST(VelmoraCli, JobsDoNotChangeTheDocument)
 }
 
 } // namespace
+
+namespace
+{
+
+// --keep-jpeg, or KeepJPEG in the settings file, puts a JPEG file in as it stands; without
+// either it is decoded and encoded again.
+TEST(VelmoraCli, KeepJpegEmbedsTheFileAsItStands)
+{
+    TTempDir dir;
+    testsupport::WritePhotoJpeg(dir / "photo.jpg", 400, 300);
+    const std::vector<std::uint8_t> original = testsupport::ReadFileBytes(dir / "photo.jpg");
+    testsupport::WriteFileText(dir / "Options.ini", "[OPTION]\nKeepJPEG=1\n");
+    const auto firstImage = [&](const fs::path& pdf)
+    {
+        const TTempDir images;
+        const auto run =
+            testsupport::RunCommand({"pdfimages", "-all", pdf.string(), (images / "i").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return testsupport::ReadFileBytes(images / "i-000.jpg");
+    };
+    const std::vector<std::vector<std::string>> kept = {
+        {"--keep-jpeg"}, {"--settings", (dir / "Options.ini").string()}};
+    for (const auto& options : kept)
+    {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(),
+                         {"-o", (dir / "kept.pdf").string(), (dir / "photo.jpg").string()});
+        const TCommandResult run = Cli(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(firstImage(dir / "kept.pdf") == original) << options[0];
+    }
+    const TCommandResult run =
+        Cli({"-o", (dir / "usual.pdf").string(), (dir / "photo.jpg").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(firstImage(dir / "usual.pdf") == original);
+}
+
+} // namespace

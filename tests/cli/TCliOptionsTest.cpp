@@ -92,6 +92,12 @@ const TParseCase kParseCases[] = {
          ASSERT_EQ(o.inputs.size(), 1u);
          EXPECT_EQ(o.inputs[0].argument, "-odd.jpg");
      }},
+    {"KeepJpeg",
+     {"--keep-jpeg", "-o", "o.pdf", "a.jpg"},
+     [](const TCliOptions& o) { EXPECT_EQ(o.keepJpeg, true); }},
+    {"KeepJpegNotGiven",
+     {"-o", "o.pdf", "a.jpg"},
+     [](const TCliOptions& o) { EXPECT_FALSE(o.keepJpeg.has_value()); }},
     {"HelpNeedsNothingElse", {"--help"}, [](const TCliOptions& o) { EXPECT_TRUE(o.help); }},
 };
 

@@ -30,7 +30,8 @@ void PrintTo(const TStoredSettings& s, std::ostream* os)
         << " Cop=" << s.compression << " Size=" << s.paperSize << " Hor=" << s.landscape
         << " Scale=" << s.scale << " Width=" << s.customWidth << " Height=" << s.customHeight
         << " Pos=" << s.position << " Merge=" << s.merge << " Margin=" << s.margin
-        << " JPEGQuality=" << s.jpegQuality << " PageNumber=" << s.pageNumbers << "}";
+        << " JPEGQuality=" << s.jpegQuality << " PageNumber=" << s.pageNumbers
+        << " KeepJPEG=" << s.keepJpeg << "}";
 }
 } // namespace settings
 
@@ -164,6 +165,8 @@ const std::vector<TLoadCase> kLoadCases = {
          s.updatePosition = 1;
          s.position = 2;
      }},
+    {"keep-jpeg-on", "[OPTION]\nKeepJPEG=1\n", [](TStoredSettings& s) { s.keepJpeg = true; }},
+    {"keep-jpeg-not-a-number-off", "[OPTION]\nKeepJPEG=yes\n", [](TStoredSettings&) {}},
     {"names-any-case-values-quoted",
      "[language]\ndefault = \"Chinese\"\n[option]\nPAGENUMBER='1'\n",
      [](TStoredSettings& s)
@@ -266,7 +269,7 @@ TEST(TStoredSettings, EveryKeyRoundTripsInTheBuildsThatKeepIt)
         {
             SCOPED_TRACE(std::string(key.section) + "/" + std::string(key.name) +
                          (edition == TEdition::Current ? " current" : " earlier"));
-            const bool kept = key.written &&
+            const bool kept = key.written != settings::TWritten::Never &&
                               (key.builds == nullptr || settings::EditionInfo(edition).*key.builds);
             TStoredSettings changed;
             std::visit(
@@ -419,6 +422,42 @@ TEST(TStoredSettings, OutputFolderTakenFromThePictureFolderKeepsItsBytes)
     const std::string after = ReadFileText(file);
     EXPECT_NE(after.find("CurPath=/srv/scans/\xc9t\xe9\n"), std::string::npos) << after;
     EXPECT_NE(after.find("OutPath=/srv/scans/\xc9t\xe9\n"), std::string::npos) << after;
+}
+
+} // namespace
+
+namespace
+{
+
+// The option of keeping JPEG files comes after the keys of old and stays out of a file until
+// it is turned on; from then on both builds write it, on or off.
+TEST(TStoredSettings, KeepJpegIsWrittenOnceTurnedOnByBothBuilds)
+{
+    for (const TEdition edition : {TEdition::Current, TEdition::Earlier})
+    {
+        TTempDir dir;
+        const auto file = dir / "Options.ini";
+        TStoredSettings values;
+        ASSERT_TRUE(settings::SaveSettings(file, values, edition));
+        EXPECT_EQ(ReadFileText(file).find("KeepJPEG"), std::string::npos);
+
+        values.keepJpeg = true;
+        ASSERT_TRUE(settings::SaveSettings(file, values, edition));
+        const std::string on = ReadFileText(file);
+        EXPECT_NE(on.find("PageNumber=0\nKeepJPEG=1\n"), std::string::npos) << on;
+        EXPECT_TRUE(settings::LoadSettings(file, edition).keepJpeg);
+        // The other build reads it and keeps it when it saves.
+        const TEdition other = edition == TEdition::Current ? TEdition::Earlier : TEdition::Current;
+        TStoredSettings seenByOther = settings::LoadSettings(file, other);
+        EXPECT_TRUE(seenByOther.keepJpeg);
+        ASSERT_TRUE(settings::SaveSettings(file, seenByOther, other));
+        EXPECT_TRUE(settings::LoadSettings(file, edition).keepJpeg);
+
+        values.keepJpeg = false;
+        ASSERT_TRUE(settings::SaveSettings(file, values, edition));
+        EXPECT_NE(ReadFileText(file).find("KeepJPEG=0\n"), std::string::npos);
+        EXPECT_FALSE(settings::LoadSettings(file, edition).keepJpeg);
+    }
 }
 
 } // namespace

@@ -56,9 +56,18 @@ void WriteJpeg(const std::filesystem::path& path, int width, int height, int com
     jpeg_set_defaults(&cinfo);
     if (components == 4)
     {
-        jpeg_set_colorspace(&cinfo, JCS_CMYK);
+        jpeg_set_colorspace(&cinfo, options.ycck ? JCS_YCCK : JCS_CMYK);
         cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
     }
+    if (components == 3 && options.storeRgb)
+    {
+        jpeg_set_colorspace(&cinfo, JCS_RGB);
+        cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
+    }
+    cinfo.restart_interval = static_cast<unsigned>(options.restartInterval);
+    if (options.jfifMarker >= 0)
+        cinfo.write_JFIF_header = options.jfifMarker == 1 ? TRUE : FALSE;
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (!options.chromaSubsampling)
         for (int c = 0; c < cinfo.num_components; ++c)

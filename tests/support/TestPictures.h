@@ -39,6 +39,11 @@ struct TJpegOptions
     std::vector<jpeg_scan_info> scans; // a scan script of our own; empty: the library's
     std::vector<std::uint8_t> app1;    // an APP1 segment body (for example "Exif\0\0" + TIFF)
     bool adobeMarker = true;           // for CMYK: Adobe's marker, which means inverted inks
+    bool arithmetic = false;           // arithmetic coding instead of Huffman coding
+    bool ycck = false;                 // for CMYK: stored as YCCK (Adobe's marker, transform 2)
+    bool storeRgb = false;   // three components stored as RGB (Adobe's marker, no transform)
+    int restartInterval = 0; // MCUs between restart markers; 0: none
+    int jfifMarker = -1;     // the JFIF marker: 1 written, 0 left out, -1 the library's choice
 };
 
 // components: 1 grey, 3 RGB, 4 CMYK; pixels interleaved, rows top-down.

@@ -1,0 +1,74 @@
+#include "convert/KeptJpeg.h"
+
+#include "convert/CellPicture.h"
+#include "imaging/IPictureReader.h"
+#include "imaging/TEmbeddableJpeg.h"
+#include "imaging/TExifOrientation.h"
+#include "imaging/TRegularFile.h"
+
+#include <utility>
+#include <vector>
+
+namespace convert
+{
+
+namespace
+{
+
+// The largest JPEG file kept, as the JPEG reader reads no larger one.
+constexpr std::size_t kMaxKeptFileBytes = std::size_t{2} << 30;
+
+pdf::TJpegInks InksOf(imaging::TJpegColours colours)
+{
+    switch (colours)
+    {
+    case imaging::TJpegColours::Grey:
+        return pdf::TJpegInks::Grey;
+    case imaging::TJpegColours::Cmyk:
+        return pdf::TJpegInks::Cmyk;
+    case imaging::TJpegColours::CmykInverted:
+        return pdf::TJpegInks::CmykInverted;
+    case imaging::TJpegColours::Rgb:
+        break;
+    }
+    return pdf::TJpegInks::Rgb;
+}
+
+} // namespace
+
+std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPictureItem& item)
+{
+    if (item.frame != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    try
+    {
+        const imaging::TRegularFile file(item.path);
+        // Other formats are not read further than their first bytes.
+        const std::vector<std::uint8_t> head = file.ReadHead(3);
+        if (head.size() < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF)
+            return std::nullopt;
+        bytes = file.ReadAll(kMaxKeptFileBytes);
+    }
+    catch (const imaging::EImageError&)
+    {
+        return std::nullopt;
+    }
+    const std::optional<imaging::TEmbeddableJpeg> jpeg = imaging::InspectEmbeddableJpeg(bytes);
+    if (!jpeg)
+        return std::nullopt;
+
+    // The reader's upright size, as the usual load places it.
+    const bool swaps = imaging::TExifOrientation::SwapsSides(jpeg->orientation);
+    const int uprightWidth = swaps ? jpeg->height : jpeg->width;
+    const int uprightHeight = swaps ? jpeg->width : jpeg->height;
+    TCellBox box = grid.Cell(k);
+    if (!PlaceInCell(box, uprightWidth, uprightHeight, item.rotation))
+        return std::nullopt;
+    static_cast<TCellBox&>(grid.Cell(k)) = box;
+    const int drawn = imaging::TExifOrientation::Combine(jpeg->orientation, item.rotation);
+    return pdf::TIEPDFBuilder::EncodeJpegFile(std::move(bytes), jpeg->width, jpeg->height,
+                                              InksOf(jpeg->colours), drawn);
+}
+
+} // namespace convert
