@@ -27,6 +27,17 @@ class TRoleAccessible : public QAccessibleWidget
 public:
     TRoleAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
+    // A picture is one whole: the viewport and scroll bars of a picture view are not parts a
+    // reader visits.
+    int childCount() const override
+    {
+        return role() == QAccessible::Graphic ? 0 : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        return role() == QAccessible::Graphic ? nullptr : QAccessibleWidget::child(index);
+    }
+
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
