@@ -19,6 +19,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -189,6 +190,24 @@ TEST_P(TAccessibility, DescriptionsAreObjectNamesWhenTestToolsAskForThem)
     for (QWidget* control : std::vector<QWidget*>{&window, window.BtnOpenFiles, window.ComboBoxCop,
                                                   window.SpinEditWidth, window.LabelInfo})
         EXPECT_EQ(Of(control)->text(QAccessible::Description), control->objectName());
+}
+
+TEST_P(TAccessibility, QtDialogsCarryObjectNamesTooWhenTestToolsAskForThem)
+{
+    Open();
+    for (const bool wanted : {false, true})
+    {
+        SCOPED_TRACE(wanted);
+        const uitest::TScopedEnvironment ids("VELMORA_ACCESSIBLE_IDS", wanted ? "1" : "0");
+        QFileDialog dialog(m_window.get());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        uitest::ProcessEvents();
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->accessibleDescription(), wanted ? edit->objectName() : QString());
+        dialog.close();
+    }
 }
 
 TEST_P(TAccessibility, ShortcutsClickTheirButtonsOnlyWhileEnabled)

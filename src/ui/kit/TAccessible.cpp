@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
@@ -119,6 +120,23 @@ private:
     QWidget* m_focusOwner;
 };
 
+// Gives every widget of the program that has an object name that name as its accessible
+// description before it is first shown, the dialogs of Qt's own included.
+class TAccessibleIds : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() &&
+            !watched->objectName().isEmpty() && AccessibleIdsWanted())
+            static_cast<QWidget*>(watched)->setAccessibleDescription(watched->objectName());
+        return false;
+    }
+};
+
 } // namespace
 
 bool AccessibleIdsWanted()
@@ -139,6 +157,9 @@ void InstallAccessibleFactory()
         return;
     installed = true;
     QAccessible::installFactory(&OwnInterface);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(
+            new TAccessibleIds(QCoreApplication::instance()));
 }
 
 void SetAccessibleRole(QWidget* control, QAccessible::Role role)
