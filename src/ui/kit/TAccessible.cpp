@@ -105,8 +105,11 @@ protected:
             m_painted->update();
         if (watched != m_painted || event->type() != QEvent::Paint || !m_focusOwner->hasFocus())
             return false;
-        // The control's own painting, then the mark over it.
-        static_cast<QObject*>(m_painted)->event(event);
+        // The control's own painting, through every other filter (a scroll area paints its
+        // viewport from its own filter), then the mark over it.
+        m_painted->removeEventFilter(this);
+        QCoreApplication::sendEvent(m_painted, event);
+        m_painted->installEventFilter(this);
         QPainter painter(m_painted);
         QPen pen(kSelectionColor, 1, Qt::DotLine);
         painter.setPen(pen);
