@@ -79,6 +79,7 @@ TFrmOutputFolder::TFrmOutputFolder(const settings::TMessageTable& messages, QWid
     LabelTitle->setProperty("AutoSize", true); // follows its text when a language sets it
     LabelTitle->adjustSize();
     EditFolder = kit::MakeControl<QLineEdit>(this, "EditFolder", 16, 39, 353, 27);
+    kit::LabelControl(LabelTitle, EditFolder); // the title above names the folder field
     BtnBrowse = kit::MakeControl<QPushButton>(this, "BtnBrowse", 148, 72, 109, 27);
     BtnBrowse->setText(QStringLiteral("选择文件夹..."));
     BtnOpen = kit::MakeControl<QPushButton>(this, "BtnOpen", 260, 72, 109, 27);

@@ -183,6 +183,9 @@ TFrmPreview::TFrmPreview(const QImage& face, QWidget* parent)
     LabelIndex1 = MakeLabel(this, "LabelIndex1", NotAvailable(), QRect(16, 541, 600, 20));
     LabelSize1 = MakeLabel(this, "LabelSize1", NotAvailable(), QRect(16, 562, 600, 20));
     LabelFile1->setTextFormat(Qt::PlainText);
+    // The picture is named by the file name shown under it.
+    kit::LabelControl(LabelFile1, ImageEnView1);
+    kit::SetAccessibleRole(ImageEnView1, QAccessible::Graphic);
     LabelFile = MakeLabel(this, "LabelFile", QStringLiteral("File name"), QRect(439, 544, 0, 0));
     LabelIndex =
         MakeLabel(this, "LabelIndex", QStringLiteral("Image index"), QRect(439, 565, 0, 0));

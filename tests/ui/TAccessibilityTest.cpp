@@ -19,6 +19,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -189,6 +190,24 @@ TEST_P(TAccessibility, DescriptionsAreObjectNamesWhenTestToolsAskForThem)
     for (QWidget* control : std::vector<QWidget*>{&window, window.BtnOpenFiles, window.ComboBoxCop,
                                                   window.SpinEditWidth, window.LabelInfo})
         EXPECT_EQ(Of(control)->text(QAccessible::Description), control->objectName());
+}
+
+TEST_P(TAccessibility, QtDialogsCarryObjectNamesTooWhenTestToolsAskForThem)
+{
+    Open();
+    for (const bool wanted : {false, true})
+    {
+        SCOPED_TRACE(wanted);
+        const uitest::TScopedEnvironment ids("VELMORA_ACCESSIBLE_IDS", wanted ? "1" : "0");
+        QFileDialog dialog(m_window.get());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        uitest::ProcessEvents();
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->accessibleDescription(), wanted ? edit->objectName() : QString());
+        dialog.close();
+    }
 }
 
 TEST_P(TAccessibility, ShortcutsClickTheirButtonsOnlyWhileEnabled)
@@ -437,6 +456,34 @@ TEST_F(TThumbnailAccessibility, MenuKeyOpensThePopUpMenuOnTheCurrentItem)
     EXPECT_EQ(menus.size(), 2);
     QTest::keyClick(&m_view, Qt::Key_F10);
     EXPECT_EQ(menus.size(), 2);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TThumbnailAccessibility, FocusMarkLeavesTheThumbnailsDrawn)
+{
+    // The mark is painted after the list's own painting, which must still happen (the scroll
+    // area paints its viewport from a filter of its own), as the main window sets it up.
+    ui::kit::ShowFocusMark(m_view.viewport(), &m_view);
+    m_view.activateWindow();
+    m_view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view.hasFocus(); }, 2000));
+    const QImage shown = m_view.viewport()->grab().toImage();
+    const QRect cell = m_view.CellRect(0);
+    int dark = 0;
+    for (int y = cell.bottom() - 18; y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (qGray(shown.pixel(x, y)) < 128)
+                ++dark;
+    EXPECT_GT(dark, 10) << "no caption under the first thumbnail";
+    int marked = 0; // the dotted frame's left side
+    for (int y = shown.height() / 4; y < shown.height() * 3 / 4; ++y)
+        if (shown.pixel(1, y) != QColor(Qt::white).rgb())
+            ++marked;
+    EXPECT_GT(marked, 10) << "no focus mark";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
@@ -26,6 +27,17 @@ class TRoleAccessible : public QAccessibleWidget
 {
 public:
     TRoleAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    // A picture is one whole: the viewport and scroll bars of a picture view are not parts a
+    // reader visits.
+    int childCount() const override
+    {
+        return role() == QAccessible::Graphic ? 0 : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        return role() == QAccessible::Graphic ? nullptr : QAccessibleWidget::child(index);
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -93,8 +105,11 @@ protected:
             m_painted->update();
         if (watched != m_painted || event->type() != QEvent::Paint || !m_focusOwner->hasFocus())
             return false;
-        // The control's own painting, then the mark over it.
-        static_cast<QObject*>(m_painted)->event(event);
+        // The control's own painting, through every other filter (a scroll area paints its
+        // viewport from its own filter), then the mark over it.
+        m_painted->removeEventFilter(this);
+        QCoreApplication::sendEvent(m_painted, event);
+        m_painted->installEventFilter(this);
         QPainter painter(m_painted);
         QPen pen(kSelectionColor, 1, Qt::DotLine);
         painter.setPen(pen);
@@ -106,6 +121,23 @@ protected:
 private:
     QWidget* m_painted;
     QWidget* m_focusOwner;
+};
+
+// Gives every widget of the program that has an object name that name as its accessible
+// description before it is first shown, the dialogs of Qt's own included.
+class TAccessibleIds : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() &&
+            !watched->objectName().isEmpty() && AccessibleIdsWanted())
+            static_cast<QWidget*>(watched)->setAccessibleDescription(watched->objectName());
+        return false;
+    }
 };
 
 } // namespace
@@ -128,6 +160,9 @@ void InstallAccessibleFactory()
         return;
     installed = true;
     QAccessible::installFactory(&OwnInterface);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(
+            new TAccessibleIds(QCoreApplication::instance()));
 }
 
 void SetAccessibleRole(QWidget* control, QAccessible::Role role)

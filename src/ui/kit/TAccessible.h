@@ -20,8 +20,9 @@ bool AccessibleIdsWanted();
 void SetAccessibleId(QWidget* control);
 
 // Installs the program's own accessible interfaces (windows as frames, the status line as a
-// status bar, the number fields with their shown values); once per process, before the first
-// window is shown.
+// status bar, pictures without parts); once per process, before the first window is shown.
+// When the object names are wanted, every named widget of the program, Qt's dialogs included,
+// gets its name as description before it is first shown.
 void InstallAccessibleFactory();
 
 // The role that assistive technology is told for a control that Qt would give another one
