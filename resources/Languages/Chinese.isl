@@ -71,6 +71,7 @@ PM_DelAll.Caption=清空列表
 PM_Pro.Caption=属性
 PM_DoS.Caption=转换为一个PDF
 PM_DoM.Caption=转换为多个PDF（单页）
+PM_Ocr.Caption=可搜索文本 (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=无

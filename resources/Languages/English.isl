@@ -71,6 +71,7 @@ PM_DelAll.Caption=Clear List
 PM_Pro.Caption=Properties
 PM_DoS.Caption=Convert to One PDF
 PM_DoM.Caption=Convert to Several PDFs (One per Page)
+PM_Ocr.Caption=Searchable text (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=N/A

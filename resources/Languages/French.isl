@@ -71,6 +71,7 @@ PM_DelAll.Caption=Vider la liste
 PM_Pro.Caption=Propriétés
 PM_DoS.Caption=Convertir en un seul PDF
 PM_DoM.Caption=Convertir en plusieurs PDF (un par page)
+PM_Ocr.Caption=Texte interrogeable (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=N/D

@@ -64,6 +64,8 @@ TStoredSettings ReadSettings(const TIniFile& file, TEdition edition)
     s.margin = file.ReadFloat(kOption, "Margin", s.margin);
     s.jpegQuality = file.ReadInteger(kOption, "JPEGQuality", s.jpegQuality);
     s.pageNumbers = file.ReadBool(kOption, "PageNumber", s.pageNumbers);
+    s.textLayer = file.ReadBool(kOption, "OCR", s.textLayer);
+    s.textLanguages = file.ReadString(kOption, "OCRLanguages", s.textLanguages);
     return FitToControls(std::move(s));
 }
 
@@ -85,6 +87,15 @@ void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edi
     file.WriteFloat(kOption, "Margin", s.margin);
     file.WriteInteger(kOption, "JPEGQuality", s.jpegQuality);
     file.WriteBool(kOption, "PageNumber", s.pageNumbers);
+    if (s.textLayer || file.KeyExists(kOption, "OCR"))
+        file.WriteBool(kOption, "OCR", s.textLayer);
+    if (!s.textLanguages.empty() || file.KeyExists(kOption, "OCRLanguages"))
+        file.WriteString(kOption, "OCRLanguages", s.textLanguages);
+}
+
+std::string DefaultTextLanguages(std::string_view windowLanguage)
+{
+    return windowLanguage == "Chinese" ? "chi_sim+eng" : "eng";
 }
 
 TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition)

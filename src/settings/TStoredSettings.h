@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace settings
 {
@@ -29,6 +30,12 @@ struct TStoredSettings
     double margin = 1.0;              // Margin, centimetres, 0-10 with one decimal
     int jpegQuality = 20;             // JPEGQuality, 0-100
     bool pageNumbers = false;         // PageNumber
+    // The searchable text layer, kept by both builds: OCR (on or off) and OCRLanguages
+    // ("chi_sim+eng"; empty: the languages that go with the window's language). Written only
+    // once the text layer has been switched on, so that files of users who never did stay as
+    // they were.
+    bool textLayer = false;    // OCR
+    std::string textLanguages; // OCRLanguages
 
     bool operator==(const TStoredSettings&) const = default;
 };
@@ -53,8 +60,13 @@ TStoredSettings FitToControls(TStoredSettings settings);
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
 // Writes the keys of the build in their fixed order: "LANGUAGE"/"Default", then "OPTION" with
 // CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin, JPEGQuality,
-// PageNumber. "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
+// PageNumber, then OCR and OCRLanguages when the text layer is on or the file has them already.
+// "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
 void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition);
+
+// The text layer's languages for a window language when none are stored: Chinese reads
+// simplified Chinese and English ("chi_sim+eng"), every other language English ("eng").
+std::string DefaultTextLanguages(std::string_view windowLanguage);
 
 // Reads the settings file; a missing or unreadable file gives the defaults, silently.
 TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition);

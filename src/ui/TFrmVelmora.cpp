@@ -346,6 +346,12 @@ void TFrmVelmora::CreateControls()
         PM_DoM = menuItem(PopupMenuDo, "PM_DoM");
         PM_DoM->setVisible(m_windowEdition.hasPerPageMode);
     }
+    // The searchable text layer is switched in the convert menu, or, in a build without one,
+    // at the foot of the list's menu.
+    QMenu* textLayerMenu = PopupMenuDo ? PopupMenuDo : PopupMenu1;
+    textLayerMenu->addSeparator();
+    PM_Ocr = menuItem(textLayerMenu, "PM_Ocr");
+    PM_Ocr->setCheckable(true);
 
     PopupMenuLanguage = new QMenu(this);
     name(PopupMenuLanguage, "PopupMenuLanguage");
@@ -580,6 +586,8 @@ void TFrmVelmora::LoadSettings()
         SpinEditQuality->SetValue(stored.jpegQuality);
         CheckBoxNum->setChecked(stored.pageNumbers);
     }
+    PM_Ocr->setChecked(stored.textLayer);
+    m_textLanguages = stored.textLanguages;
     ComboBoxSizeChange();
 }
 
@@ -601,6 +609,8 @@ void TFrmVelmora::SaveSettings()
     stored.margin = SpinEditMargin->Value();
     stored.jpegQuality = SpinEditQuality->IntValue();
     stored.pageNumbers = CheckBoxNum->isChecked();
+    stored.textLayer = PM_Ocr->isChecked();
+    stored.textLanguages = m_textLanguages;
     // A settings file that cannot be written is left as it was, without a message.
     settings::SaveSettings(m_settingsFile, stored, Edition());
 }

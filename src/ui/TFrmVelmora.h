@@ -169,6 +169,7 @@ public:
     QMenu* PopupMenuDo = nullptr;
     QAction* PM_DoS = nullptr;
     QAction* PM_DoM = nullptr;
+    QAction* PM_Ocr = nullptr; // checkable: a searchable text layer read from the pictures
     QMenu* PopupMenuLanguage = nullptr;
     QTimer* TimerDbClik = nullptr;
     QTimer* TimerUpgrade = nullptr;
@@ -294,6 +295,7 @@ private:
     std::string m_programFolder;
     std::filesystem::path m_settingsFile;
     std::string m_language = "English";
+    std::string m_textLanguages; // the text layer's languages as stored; empty: the language's
     int m_updatePosition = 0;
     settings::TMessageTable m_messages;
     std::vector<settings::TLanguageEntry> m_languages;

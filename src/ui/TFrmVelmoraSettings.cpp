@@ -4,6 +4,7 @@
 
 #include "convert/PageGeometry.h"
 #include "pdf/TCompression.h"
+#include "settings/TStoredSettings.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
@@ -175,6 +176,9 @@ convert::ConversionSettings TFrmVelmora::ReadConversionSettings() const
     request.author = EditAuthor->text().toStdString();
     request.subject = EditSubject->text().toStdString();
     request.keywords = EditKeywords->text().toStdString();
+    if (PM_Ocr->isChecked())
+        request.textLanguages =
+            m_textLanguages.empty() ? settings::DefaultTextLanguages(m_language) : m_textLanguages;
 
     const convert::TPageSize picture = FirstPictureSize();
     const bool known = picture.width > 0 && picture.height > 0;
