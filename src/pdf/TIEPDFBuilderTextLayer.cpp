@@ -20,23 +20,30 @@ namespace
 constexpr std::string_view kTextFontResource = "FT";
 constexpr std::string_view kTextFontName = "VelmoraText";
 
-// The identifiers of a word's characters as a hexadecimal string, and their number. Control
-// characters are left out.
-std::string WordCodes(TTextLayerFont& font, std::string_view text, int& count)
+// The characters of a word, control characters left out.
+std::u32string WordCharacters(std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string codes = "<";
-    count = 0;
+    std::u32string characters;
     std::size_t pos = 0;
     while (pos < text.size())
     {
         const char32_t c = platform::TUtf8::Decode(text, pos);
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-            continue;
+        if (c >= 0x20 && (c < 0x7F || c >= 0xA0))
+            characters += c;
+    }
+    return characters;
+}
+
+// The identifiers of characters as a hexadecimal string.
+std::string Codes(TTextLayerFont& font, std::u32string_view characters)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string codes = "<";
+    for (const char32_t c : characters)
+    {
         const std::uint16_t id = font.IdentifierOf(c);
         for (int shift = 12; shift >= 0; shift -= 4)
             codes += kHex[(id >> shift) & 0xF];
-        ++count;
     }
     codes += '>';
     return codes;
@@ -132,7 +139,6 @@ void TIEPDFBuilder::AddTextLayer(const TTextLayer& layer, double x, double y, do
     {
         if (line.box.Height() <= 0 || line.words.empty())
             continue;
-        TTextLayerFont& font = TextLayerFont();
         // The glyph boxes of the line fill its height: the baseline lies a descent above its
         // foot.
         const double size = line.box.Height() * sy;
@@ -141,10 +147,12 @@ void TIEPDFBuilder::AddTextLayer(const TTextLayer& layer, double x, double y, do
         for (std::size_t w = 0; w < line.words.size(); ++w)
         {
             const TTextWord& word = line.words[w];
-            int count = 0;
-            const std::string codes = WordCodes(font, word.text, count);
-            if (count == 0 || word.box.Width() <= 0)
+            const std::u32string characters = WordCharacters(word.text);
+            if (characters.empty() || word.box.Width() <= 0)
                 continue;
+            // The font comes into the document with its first word.
+            TTextLayerFont& font = TextLayerFont();
+            const auto count = static_cast<double>(characters.size());
             text += '\n';
             text += "1 0 0 1 ";
             AppendFixed(text, x + word.box.left * sx);
@@ -153,17 +161,15 @@ void TIEPDFBuilder::AddTextLayer(const TTextLayer& layer, double x, double y, do
             text += " Tm";
             AppendScale(text, 100.0 * word.box.Width() * sx / (count * size));
             text += '\n';
-            text += codes;
+            text += Codes(font, characters);
             text += " Tj";
             // A space stretched over the gap to the next word ends the word for search and copy.
             if (w + 1 < line.words.size())
             {
                 const int gap = std::max(line.words[w + 1].box.left - word.box.right, 0);
-                int one = 0;
-                const std::string space = WordCodes(font, " ", one);
                 AppendScale(text, 100.0 * gap * sx / size);
                 text += '\n';
-                text += space;
+                text += Codes(font, U" ");
                 text += " Tj";
             }
         }

@@ -60,6 +60,7 @@ std::uint32_t TableChecksum(std::string_view data)
 
 constexpr std::string_view kFontName = "VelmoraText";
 constexpr int kGlyphCount = 2;
+constexpr std::uint32_t kFontDate = 3786912000u;
 
 std::string HeadTable()
 {
@@ -70,10 +71,13 @@ std::string HeadTable()
     PutU32(t, 0x5F0F3CF5); // magicNumber
     PutU16(t, 0x000B);     // flags: baseline and left side bearing at 0, integer scaling
     PutU16(t, kTextFontUnits);
-    PutU32(t, 0); // created (two words)
-    PutU32(t, 0);
-    PutU32(t, 0); // modified
-    PutU32(t, 0);
+    // Created and modified: a fixed moment (2024-01-01, in seconds since 1904), so that the
+    // font, like the document, comes out the same every time.
+    for (int i = 0; i < 2; ++i)
+    {
+        PutU32(t, 0);
+        PutU32(t, kFontDate);
+    }
     PutU16(t, 0); // xMin
     PutU16(t, kTextFontDescent);
     PutU16(t, kTextFontUnits); // xMax
