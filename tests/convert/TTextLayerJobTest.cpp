@@ -42,6 +42,14 @@ const TDrawnLine kEnglishLines[] = {{80, 160, "Quarterly receipt"},
                                     {80, 330, "Invoice number 4711"},
                                     {80, 500, "Total amount paid"}};
 
+// Sets SOURCE_DATE_EPOCH for one test, so that whole documents compare byte for byte.
+class TFixedDate
+{
+public:
+    TFixedDate() { setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
+    ~TFixedDate() { unsetenv("SOURCE_DATE_EPOCH"); }
+};
+
 class TRecordingListener : public convert::IConversionListener
 {
 public:
@@ -357,13 +365,27 @@ TEST_F(TTextLayerJob, PictureWithoutTextIsWrittenWithOneWarning)
     EXPECT_TRUE(s->pagesListener.unreadable.empty());
 }
 
-// Sets SOURCE_DATE_EPOCH for one test, so that whole documents compare byte for byte.
-class TFixedDate
+// Recognizers are reused from picture to picture and thread to thread: the document is the same
+// byte for byte whatever the number of threads.
+TEST_F(TTextLayerJob, DocumentIsTheSameWhateverTheNumberOfThreads)
 {
-public:
-    TFixedDate() { setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
-    ~TFixedDate() { unsetenv("SOURCE_DATE_EPOCH"); }
-};
+    const TFixedDate fixedDate;
+    const std::vector<TPictureItem> items = {s->items[0], s->items[2], s->items[0]};
+    ConversionSettings settings;
+    settings.textLanguages = "eng";
+    std::vector<std::vector<std::uint8_t>> documents;
+    for (const int jobs : {1, 3})
+    {
+        convert::TJobOptions options;
+        options.jobs = jobs;
+        TRecordingListener listener;
+        const fs::path file = s->dir / ("jobs" + std::to_string(jobs) + ".pdf");
+        convert::RunConversion(items, settings, {file, {}}, listener, options);
+        ASSERT_TRUE(listener.success);
+        documents.push_back(testsupport::ReadFileBytes(file));
+    }
+    EXPECT_TRUE(documents[0] == documents[1]);
+}
 
 // A text layer that finds nothing leaves the document exactly as without text recognition; so
 // does one whose languages are not installed, which is reported once, with the first picture.
