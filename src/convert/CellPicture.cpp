@@ -44,11 +44,17 @@ bool CoversTarget(const imaging::TIEBitmap& bitmap, const imaging::TReadResult& 
     return readWidth >= target.width && readHeight >= target.height;
 }
 
-// The largest picture text recognition reads for a picture placed at w x h points.
+// The largest picture text recognition reads for a picture placed at w x h points: the reading
+// resolution at that size, but on the largest pages no more than ocr::kMaxReadingPixels (the
+// recognition's memory grows with them; A2 at the full resolution still fits).
 TPixelSize ReadingSize(int w, int h)
 {
-    return {static_cast<int>(std::lround(w * double(ocr::kReadingDpi) / 72)),
-            static_cast<int>(std::lround(h * double(ocr::kReadingDpi) / 72))};
+    double factor = double(ocr::kReadingDpi) / 72;
+    const double pixels = double(w) * h * factor * factor;
+    if (pixels > ocr::kMaxReadingPixels)
+        factor *= std::sqrt(ocr::kMaxReadingPixels / pixels);
+    return {std::max(1, static_cast<int>(std::lround(w * factor))),
+            std::max(1, static_cast<int>(std::lround(h * factor)))};
 }
 
 // The reading copy of a placed picture (w x h points; bitmap turned, before its resolution

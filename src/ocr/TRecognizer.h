@@ -25,6 +25,8 @@ public:
 // The pixels per inch text recognition reads pictures at, at most, at their placed size: enough
 // for the small print of a page, and no slower than it needs to be.
 constexpr int kReadingDpi = 300;
+// The most pixels a picture is read with, whatever its placed size (about A2 at kReadingDpi).
+constexpr double kMaxReadingPixels = 36e6;
 
 // One Tesseract engine loaded with the languages of a list ("eng+chi_sim"). Made once and used
 // for many pictures, by one thread at a time.
