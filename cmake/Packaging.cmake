@@ -181,7 +181,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quenlo.com/")
 # show there: Qt's platform plugins (the X11 and Wayland connections).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n")
+# The text layer reads English and Chinese with these; other languages are whatever data is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wqy-microhei, qt6-translations-l10n, tesseract-ocr-eng, tesseract-ocr-chi-sim")
 # The programs are stripped; their debug information goes into velmora-dbgsym (found by the
 # build id), so the build needs -g (scripts/package has it from dpkg-buildflags).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

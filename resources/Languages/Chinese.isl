@@ -73,6 +73,7 @@ PM_Pro.Caption=属性
 PM_DoS.Caption=转换为一个PDF
 PM_DoM.Caption=转换为多个PDF（单页）
 PM_KeepJpeg.Caption=保持 JPEG 图片原样
+PM_Ocr.Caption=可搜索文本 (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=无

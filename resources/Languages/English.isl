@@ -73,6 +73,7 @@ PM_Pro.Caption=Properties
 PM_DoS.Caption=Convert to One PDF
 PM_DoM.Caption=Convert to Several PDFs (One per Page)
 PM_KeepJpeg.Caption=Keep JPEG pictures unchanged
+PM_Ocr.Caption=Searchable text (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=N/A

@@ -73,6 +73,7 @@ PM_Pro.Caption=Propriétés
 PM_DoS.Caption=Convertir en un seul PDF
 PM_DoM.Caption=Convertir en plusieurs PDF (un par page)
 PM_KeepJpeg.Caption=Conserver les images JPEG telles quelles
+PM_Ocr.Caption=Texte interrogeable (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=N/D

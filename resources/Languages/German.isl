@@ -73,6 +73,7 @@ PM_Pro.Caption=Eigenschaften
 PM_DoS.Caption=In eine PDF-Datei umwandeln
 PM_DoM.Caption=In mehrere PDF-Dateien umwandeln (eine je Seite)
 PM_KeepJpeg.Caption=JPEG-Bilder unverändert übernehmen
+PM_Ocr.Caption=Durchsuchbarer Text (OCR)
 
 [FrmPreview]
 LabelFile1.Caption=k. A.

@@ -66,6 +66,15 @@ public:
         Say(m_err, text + "; its place stays empty. " + reason);
     }
 
+    void PictureWithoutText(const convert::TPictureItem& item, const std::string& reason) override
+    {
+        ClearBar();
+        m_err << kProgramName << ": warning: no text layer for " << item.path.string();
+        if (item.frame != 0)
+            m_err << " (frame " << item.frame << ")";
+        m_err << ". " << reason << "\n";
+    }
+
     void FileSaved(const fs::path& file) override
     {
         if (m_quiet)
@@ -132,6 +141,8 @@ convert::ConversionSettings BuildSettings(const TCliOptions& options)
     result.author = options.author.value_or("");
     result.subject = options.subject.value_or("");
     result.keywords = options.keywords.value_or("");
+    if (options.textLanguages)
+        result.textLanguages = ResolveTextLanguages(*options.textLanguages);
     int customWidth = stored.customWidth;
     int customHeight = stored.customHeight;
     if (options.customSize)

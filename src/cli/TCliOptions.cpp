@@ -1,6 +1,7 @@
 #include "cli/TCliOptions.h"
 
 #include "convert/PageGeometry.h"
+#include "ocr/TTextLanguages.h"
 #include "platform/TAscii.h"
 #include "platform/TUtf8.h"
 
@@ -132,6 +133,25 @@ int RotationValue(const std::string& option, std::string_view text)
                       " takes 0, 90, 180 or 270 (counter-clockwise) or -90 "
                       "(clockwise), not \"" +
                       std::string(text) + "\".");
+}
+
+// "auto", or language names joined by "+".
+std::string TextLanguagesValue(const std::string& option, std::string_view text)
+{
+    if (text == "auto")
+        return std::string(text);
+    const std::vector<std::string> languages = ocr::SplitLanguages(text);
+    const bool wellFormed =
+        !languages.empty() && text.front() != '+' && text.back() != '+' &&
+        text.find("++") == std::string_view::npos &&
+        std::all_of(languages.begin(), languages.end(),
+                    [](const std::string& l) { return ocr::IsLanguageName(l); });
+    if (!wellFormed)
+        throw EUsageError(option +
+                          " takes languages joined by + (eng, chi_sim, eng+chi_sim) or "
+                          "auto, not \"" +
+                          std::string(text) + "\".");
+    return ocr::JoinLanguages(languages);
 }
 
 constexpr std::array<TChoiceNames, convert::kPaperListCount> kPaperNames = {
@@ -305,7 +325,13 @@ const std::vector<TOptionRow>& OptionRows()
          "embed JPEG files as they are (their own bytes, turned when drawn):\n"
          "no re-encoding, whatever --resolution and --compression say",
          nullptr,
-         [](TParse& p, const std::string&, const std::string&) { p.options.keepJpeg = true; }},
+         [](TParse& p, const std::string&, const std::string&) { p.options.keepJpeg = true; },
+         TCliValueKind::None,
+         {},
+         {},
+         "A JPEG file that PDF readers show as it is (8 bits, baseline or progressive, grey, "
+         "colour or CMYK) goes into the document as its own bytes, so the picture keeps every "
+         "detail and costs no decoding; other files are converted as usual."},
         {{"--page-numbers"},
          nullptr,
          "number the pages",
@@ -335,6 +361,20 @@ const std::vector<TOptionRow>& OptionRows()
          "sea, sun",
          [](TParse& p, const std::string& n, const std::string& v)
          { p.options.keywords = Utf8Text(n, v); }},
+        {{"--ocr"},
+         "LANGS",
+         "add a searchable text layer read from the pictures in LANGS:\n"
+         "eng, chi_sim, eng+chi_sim, ... or auto (every language installed)",
+         "eng",
+         [](TParse& p, const std::string& n, const std::string& v)
+         { p.options.textLanguages = TextLanguagesValue(n, v); },
+         TCliValueKind::Choice,
+         {"auto", "eng", "chi_sim", "eng+chi_sim"},
+         {},
+         "The languages are those of Tesseract's language data (Debian packages "
+         "tesseract-ocr-LANG, with _ written as -); auto takes every language whose data is "
+         "installed, English first. A picture in which no text is found gets no text layer and "
+         "one warning; the document is still written."},
         {{"--rotate"},
          "DEG",
          "turn the inputs after it: 0 90 180 270 (counter-clockwise) or -90",
@@ -464,6 +504,33 @@ TCliOptions ParseCliArguments(const std::vector<std::string>& arguments)
     if (options.inputs.empty())
         throw EUsageError("Give at least one picture file or folder.");
     return options;
+}
+
+std::string ResolveTextLanguages(const std::string& value)
+{
+    if (value == "auto")
+    {
+        const std::vector<std::string> installed = ocr::InstalledLanguages();
+        if (installed.empty())
+            throw EUsageError("--ocr auto: no text recognition language is installed; install "
+                              "the Debian package " +
+                              ocr::LanguagePackage("eng") + ".");
+        return ocr::JoinLanguages(installed);
+    }
+    const std::vector<std::string> missing = ocr::MissingLanguages(value);
+    if (missing.empty())
+        return value;
+    std::string names;
+    std::string packages;
+    for (const std::string& language : missing)
+    {
+        names += (names.empty() ? "" : ", ") + language;
+        packages += (packages.empty() ? "" : " ") + ocr::LanguagePackage(language);
+    }
+    throw EUsageError("--ocr: the text recognition data for " + names +
+                      (missing.size() == 1 ? " is" : " are") +
+                      " not installed; install the Debian package" +
+                      (missing.size() == 1 ? " " : "s ") + packages + ".");
 }
 
 std::string UsageText()

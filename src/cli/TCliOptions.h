@@ -52,6 +52,8 @@ struct TCliOptions
     std::optional<bool> keepJpeg;
     std::optional<bool> pageNumbers;
     std::optional<std::string> title, author, subject, keywords;
+    // --ocr: the languages of the text layer as given ("eng+chi_sim" or "auto")
+    std::optional<std::string> textLanguages;
 };
 
 // The most threads --jobs takes.
@@ -90,6 +92,11 @@ std::vector<TCliOptionInfo> CliOptionTable();
 // or malformed value, a value out of range, a text that is not UTF-8, or a missing target or
 // input (unless --help or --version is given).
 TCliOptions ParseCliArguments(const std::vector<std::string>& arguments);
+
+// The languages an --ocr value asks for, each installed: "auto" gives every installed language,
+// English first. Throws EUsageError when none is installed for auto, or naming the Debian
+// package to install for a language whose data is missing.
+std::string ResolveTextLanguages(const std::string& value);
 
 // The usage text printed by --help.
 std::string UsageText();

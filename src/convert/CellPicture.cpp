@@ -1,6 +1,10 @@
 #include "convert/CellPicture.h"
 
 #include "convert/PageGeometry.h"
+#include "ocr/TRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -40,6 +44,63 @@ bool CoversTarget(const imaging::TIEBitmap& bitmap, const imaging::TReadResult& 
     return readWidth >= target.width && readHeight >= target.height;
 }
 
+// The largest picture text recognition reads for a picture placed at w x h points: the reading
+// resolution at that size, but on the largest pages no more than ocr::kMaxReadingPixels (the
+// recognition's memory grows with them; A2 at the full resolution still fits).
+TPixelSize ReadingSize(int w, int h)
+{
+    double factor = double(ocr::kReadingDpi) / 72;
+    const double pixels = double(w) * h * factor * factor;
+    if (pixels > ocr::kMaxReadingPixels)
+        factor *= std::sqrt(ocr::kMaxReadingPixels / pixels);
+    return {std::max(1, static_cast<int>(std::lround(w * factor))),
+            std::max(1, static_cast<int>(std::lround(h * factor)))};
+}
+
+// The reading copy of a placed picture (w x h points; bitmap turned, before its resolution
+// reduction). A bitmap read reduced below the reading size gives way to a second read at that
+// size.
+void MakeReadingPicture(const imaging::TIEBitmap& bitmap, bool readReduced,
+                        const TPictureItem& item, int rotation, int bw, int bh, int w, int h,
+                        const IFrameSource& source, TReadingPicture& reading)
+{
+    const TPixelSize cap = ReadingSize(w, h);
+    const imaging::TIEBitmap* from = &bitmap;
+    imaging::TIEBitmap again;
+    // Within a tenth of the wanted size is near enough: a second decode costs more than the
+    // few pixels bring.
+    const long long wantedWidth = std::min(bw, cap.width);
+    const long long wantedHeight = std::min(bh, cap.height);
+    if (readReduced &&
+        (bitmap.Width() * 10LL < wantedWidth * 9 || bitmap.Height() * 10LL < wantedHeight * 9))
+    {
+        imaging::TReadRequest request;
+        request.frame = item.frame;
+        if (cap.width < bw && cap.height < bh)
+        {
+            const bool quarterTurn = IsQuarterTurn(rotation);
+            request.maxWidth = (quarterTurn ? cap.height : cap.width) + 1;
+            request.maxHeight = (quarterTurn ? cap.width : cap.height) + 1;
+        }
+        try
+        {
+            source.ReadFrame(item.path, request, again);
+        }
+        catch (const imaging::EImageError&)
+        {
+            return;
+        }
+        if (again.IsEmpty())
+            return;
+        if (rotation != 0)
+            again.Rotate(rotation);
+        from = &again;
+    }
+    reading.image = ocr::GreyImageOf(*from, cap.width, cap.height);
+    if (!reading.image.Empty())
+        reading.dpi = static_cast<int>(std::lround(reading.image.width * 72.0 / w));
+}
+
 } // namespace
 
 TPixelSize ResolutionTarget(int bw, int bh, int w, int h, int quality)
@@ -71,11 +132,18 @@ bool PlaceInCell(TCellBox& cell, int fullWidth, int fullHeight, int rotation)
 TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
                           const IFrameSource& source)
 {
+    return LoadCellPicture(grid, k, item, quality, source, nullptr);
+}
+
+TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
+                          const IFrameSource& source, TReadingPicture* reading)
+{
     PageCell& cell = grid.Cell(k);
     TCellLoad load;
     const int rotation = ((item.rotation % 360) + 360) % 360;
     const bool quarterTurn = IsQuarterTurn(rotation);
     imaging::TReadResult read;
+    bool readReduced = false;
     try
     {
         imaging::TReadRequest request;
@@ -104,6 +172,7 @@ TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int q
             request.maxWidth = request.maxHeight = 0;
             read = source.ReadFrame(item.path, request, cell.bitmap);
         }
+        readReduced = request.maxWidth > 0;
         if (cell.bitmap.IsEmpty() || read.fullWidth <= 0 || read.fullHeight <= 0)
             throw imaging::EImageError(item.path, "the file holds no picture.");
     }
@@ -128,6 +197,10 @@ TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int q
     }
     const int w = cell.placedWidth;
     const int h = cell.placedHeight;
+
+    if (reading)
+        MakeReadingPicture(cell.bitmap, readReduced, item, rotation, bw, bh, w, h, source,
+                           *reading);
 
     const TPixelSize target = ResolutionTarget(bw, bh, w, h, quality);
     if (cell.bitmap.Width() != target.width || cell.bitmap.Height() != target.height)

@@ -3,6 +3,7 @@
 #include "convert/IFrameSource.h"
 #include "convert/PageGrid.h"
 #include "convert/TPictureItem.h"
+#include "ocr/TGreyImage.h"
 
 #include <string>
 
@@ -29,6 +30,22 @@ TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int q
 // the cell: fitted (never enlarged) and centred provisionally. False, with the cell left as it
 // was, when the cell has no room for it.
 bool PlaceInCell(TCellBox& cell, int fullWidth, int fullHeight, int rotation);
+
+// A grey copy of a placed picture for text recognition: the picture as it was decoded, before
+// the resolution reduction, turned as it is placed and at most ocr::kReadingDpi at its placed
+// size, and the pixels per inch that makes.
+struct TReadingPicture
+{
+    ocr::TGreyImage image;
+    int dpi = 0;
+};
+
+// LoadCellPicture that also makes the reading copy of a placed picture (left empty for an empty
+// cell). The cell's picture is exactly the one LoadCellPicture makes: when the picture was read
+// reduced below the reading size, the reading copy is read once more, at that size; a failure
+// of that second read leaves the reading copy empty.
+TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
+                          const IFrameSource& source, TReadingPicture* reading);
 
 // The pixel size a picture of bw x bh pixels placed at w x h points is brought to: all the
 // pixels for a picture that keeps its size, otherwise the placed size plus quality percent of

@@ -31,6 +31,9 @@ struct ConversionSettings
     std::string author;
     std::string subject;
     std::string keywords;
+    // The languages a text layer is read in ("eng", "chi_sim+eng"); empty: no text layer, and
+    // the documents are exactly those made without text recognition.
+    std::string textLanguages;
 };
 
 // The texts of the grid list, index 0 ("None") to 15 ("4 x 4").

@@ -6,8 +6,10 @@
 #include "convert/PageGrid.h"
 #include "convert/TConversionPipeline.h"
 #include "convert/TStagedFile.h"
+#include "ocr/TRecognizerPool.h"
 #include "pdf/TFileSink.h"
 #include "pdf/TIEPDFBuilder.h"
+#include "pdf/TTextLayer.h"
 #include "platform/TVersion.h"
 #include "settings/TTextTools.h"
 
@@ -162,6 +164,9 @@ struct TPreparedPicture
     TCellLoad load;
     TCellBox box;
     std::optional<pdf::TEncodedImage> image;
+    pdf::TTextLayer text;         // the words read from the picture (none without a text layer)
+    std::string textWarning;      // why a placed picture has no text layer, when one was asked for
+    bool textSetUpFailed = false; // the warning is that recognition could not be set up
 };
 
 class TJobRun
@@ -176,6 +181,8 @@ public:
           m_shape(m_pictureSize ? TGridShape{} : ParseMergeText(settings.merge)),
           m_margin(MarginInPoints(settings.margin))
     {
+        if (!settings.textLanguages.empty())
+            m_recognizers = std::make_unique<ocr::TRecognizerPool>(settings.textLanguages);
     }
 
     void Run(TConversionOutcome& outcome)
@@ -219,14 +226,23 @@ public:
                               m_shape.columns);
                 m_images.clear();
                 m_images.resize(static_cast<std::size_t>(cellsPerPage));
+                m_texts.clear();
+                m_texts.resize(static_cast<std::size_t>(cellsPerPage));
                 nextCell = 0;
             }
             static_cast<TCellBox&>(m_grid.Cell(nextCell)) = prepared.box;
             m_images[static_cast<std::size_t>(nextCell)] = std::move(prepared.image);
+            m_texts[static_cast<std::size_t>(nextCell)] = std::move(prepared.text);
             if (prepared.load.unreadable)
             {
                 ++outcome.unreadablePictures;
                 m_listener.PictureUnreadable(item, prepared.load.reason);
+            }
+            else if (!prepared.textWarning.empty() &&
+                     (!prepared.textSetUpFailed || !m_setUpFailureReported))
+            {
+                m_setUpFailureReported = m_setUpFailureReported || prepared.textSetUpFailed;
+                m_listener.PictureWithoutText(item, prepared.textWarning);
             }
             if ((i + 1) % cellsPerPage != 0)
                 ++nextCell;
@@ -256,6 +272,7 @@ public:
     {
         FreePageGrid(m_grid);
         m_images.clear();
+        m_texts.clear();
         m_builder.reset();
         m_staged.reset();
         m_outputFolder.reset();
@@ -291,16 +308,59 @@ private:
                 prepared.load.placed = true;
                 prepared.box = grid.Cell(cell);
                 prepared.image = std::move(kept);
+                if (m_recognizers)
+                {
+                    // The page keeps the file's own bytes; its text is read from the picture
+                    // decoded into a grid of its own, placed in the same box.
+                    PageGrid decoded;
+                    StartPageGrid(decoded, prepared.page.width, prepared.page.height, m_margin,
+                                  m_shape.rows, m_shape.columns);
+                    TReadingPicture reading;
+                    LoadCellPicture(decoded, cell, item, m_settings.quality, source, &reading);
+                    source.Drop();
+                    FreePageGrid(decoded);
+                    ReadText(reading, prepared);
+                }
                 return prepared;
             }
         }
-        prepared.load = LoadCellPicture(grid, cell, item, m_settings.quality, source);
+        TReadingPicture reading;
+        prepared.load = LoadCellPicture(grid, cell, item, m_settings.quality, source,
+                                        m_recognizers ? &reading : nullptr);
         source.Drop();
         PageCell& loaded = grid.Cell(cell);
         prepared.box = loaded;
         if (loaded.placedWidth > 0)
             prepared.image = pdf::TIEPDFBuilder::EncodeImage(loaded.bitmap, m_settings.compression);
+        if (m_recognizers && loaded.placedWidth > 0)
+            ReadText(reading, prepared);
         return prepared;
+    }
+
+    // Reads the text of a placed picture for its text layer; what keeps it from having one
+    // becomes the picture's warning.
+    void ReadText(TReadingPicture& reading, TPreparedPicture& prepared) const
+    {
+        if (reading.image.Empty())
+        {
+            prepared.textWarning = "The picture could not be read again for its text.";
+            return;
+        }
+        try
+        {
+            const ocr::TRecognizerPool::TLease recognizer = m_recognizers->Acquire();
+            prepared.text = recognizer->Recognize(reading.image, reading.dpi);
+        }
+        catch (const ocr::ERecognitionError& error)
+        {
+            prepared.textWarning = error.what();
+            prepared.textSetUpFailed = m_recognizers->LoadedCount() == 0;
+            return;
+        }
+        // The grey copy is not needed any more: free it before the picture waits its turn.
+        reading.image = {};
+        if (prepared.text.Empty())
+            prepared.textWarning = "No text was found in the picture.";
     }
 
     void FinishPage(const TPictureItem& last, TConversionOutcome& outcome)
@@ -316,6 +376,16 @@ private:
                                            cell.placedY, std::move(*image), /*angle=*/0,
                                            /*opacity=*/1);
             image.reset();
+        }
+        // The text read from the pictures lies over them, invisible, in the same order.
+        for (int k = 0; k < m_shape.rows * m_shape.columns; ++k)
+        {
+            const PageCell& cell = m_grid.Cell(k);
+            pdf::TTextLayer& text = m_texts[static_cast<std::size_t>(k)];
+            if (cell.placedWidth > 0 && !text.Empty())
+                m_builder->AddTextLayer(text, cell.placedX, cell.placedY, cell.placedWidth,
+                                        cell.placedHeight);
+            text = {};
         }
         if (m_settings.pageNumbers)
             DrawPageNumber(*m_builder, m_page.width, m_page.height);
@@ -346,6 +416,9 @@ private:
     const int m_margin;
     PageGrid m_grid; // the current page's cells (boxes only: the pictures come encoded)
     std::vector<std::optional<pdf::TEncodedImage>> m_images; // per cell of the current page
+    std::vector<pdf::TTextLayer> m_texts;                    // per cell of the current page
+    std::unique_ptr<ocr::TRecognizerPool> m_recognizers;     // with a text layer asked for
+    bool m_setUpFailureReported = false;
     std::unique_ptr<pdf::TIEPDFBuilder> m_builder;
     std::unique_ptr<TStagedFile> m_staged;
     std::unique_ptr<platform::THeldFolder> m_outputFolder; // in one-file-per-page mode

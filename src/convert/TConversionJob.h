@@ -70,6 +70,14 @@ public:
     virtual void PictureStarted(int index, int pictureCount) = 0;
     // The picture could not be read; its cell stays empty and the job goes on.
     virtual void PictureUnreadable(const TPictureItem& item, const std::string& reason) = 0;
+    // With a text layer asked for: the picture gets none (no text found in it, or text
+    // recognition could not be set up or failed); the picture itself is on its page and the job
+    // goes on. A recognition that cannot be set up is reported once, with the first picture.
+    virtual void PictureWithoutText(const TPictureItem& item, const std::string& reason)
+    {
+        (void)item;
+        (void)reason;
+    }
     // A document has been saved under its final name.
     virtual void FileSaved(const std::filesystem::path& file) = 0;
     // The job is over and its clean-up has run: the caller may change the settings and start

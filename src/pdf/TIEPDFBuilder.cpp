@@ -4,6 +4,7 @@
 #include "pdf/PdfFormat.h"
 #include "pdf/TFileSink.h"
 #include "pdf/TGuid.h"
+#include "pdf/TTextLayerFont.h"
 #include "platform/TFileReplacement.h"
 #include "platform/TTempFile.h"
 
@@ -532,6 +533,8 @@ void TIEPDFBuilder::SaveToStream(IByteSink& sink, const TDocumentInfo& info)
     CheckNotSaved();
     SetDocumentInfo(info);
     m_saved = true;
+    if (m_textFont)
+        m_textFont->Finish();
     WriteDocument(sink);
 }
 

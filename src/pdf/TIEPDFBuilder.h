@@ -36,6 +36,9 @@ class TIEBitmap;
 namespace pdf
 {
 
+struct TTextLayer;
+struct TTextLayerFont;
+
 // A local date and time as written into the document information ("D:YYYYMMDDHHMMSS").
 struct TPdfDateTime
 {
@@ -125,6 +128,14 @@ public:
     // code, 1..8). The caller has made sure that a PDF reader decodes the bytes as they stand.
     static TEncodedImage EncodeJpegFile(std::vector<std::uint8_t> bytes, int width, int height,
                                         TJpegInks inks, int orientation);
+
+    // ---- the invisible text layer over a picture (defined with the text layer's font) ----
+    // Lays the words of layer, read from a picture, over the box of width x height points whose
+    // top-left corner is (x, y) from the page's top-left corner, as invisible text (rendering
+    // mode 3) in a font of our own without outlines: the page looks the same, but its words can
+    // be searched, selected and copied. One text object per line; each word is stretched
+    // (Tz) to its box. A layer without words draws nothing.
+    void AddTextLayer(const TTextLayer& layer, double x, double y, double width, double height);
 
     // ---- text in the fourteen standard Type 1 fonts ----
     // Draws one line of text (bytes written as they stand, read as WinAnsiEncoding) with the
@@ -220,6 +231,7 @@ public:
     static void OpFillStroke(std::string& out);
 
 private:
+    TTextLayerFont& TextLayerFont();
     void CheckNotSaved() const;
     void CheckHasPage() const;
     std::string AlphaName(double alpha, bool fill);
@@ -239,6 +251,7 @@ private:
     std::vector<std::string> m_fontNames;
     std::unique_ptr<TIEPDFDictionaryObject> m_info;
     std::unique_ptr<TIEPDFDictionaryObject> m_pages; // page tree root, made at save
+    std::unique_ptr<TTextLayerFont> m_textFont;      // made by the first text layer
     std::shared_ptr<platform::TTempFile> m_spool;    // image data until the save
     std::array<bool, 256> m_strokeAlphaMade{};
     std::array<bool, 256> m_fillAlphaMade{};

@@ -169,6 +169,7 @@ std::vector<TComponentInfo> MainWindow()
         Item("PM_DoS", K::MenuItem, kCur, {Caption("转换为一个PDF")}),
         Item("PM_DoM", K::MenuItem, kCur, {Caption("转换为多个PDF（单页）")}),
         Item("PM_KeepJpeg", K::MenuItem, kAll, {Caption("保持 JPEG 图片原样")}),
+        Item("PM_Ocr", K::MenuItem, kAll, {Caption("可搜索文本 (OCR)")}),
         Item("PopupMenuLanguage", K::PopupMenu),
         Item("TimerDbClik", K::Timer, kCur),
         Item("TimerUpgrade", K::Timer, kCur),

@@ -37,6 +37,8 @@ constexpr TSettingKey kKeys[] = {
     {"OPTION", "JPEGQuality", &S::jpegQuality, R::Clamp, 0, kMaxJpegQuality},
     {"OPTION", "PageNumber", &S::pageNumbers},
     {"OPTION", "KeepJPEG", &S::keepJpeg, R::Keep, 0, 0, nullptr, TWritten::OnceSet},
+    {"OPTION", "OCR", &S::textLayer, R::Keep, 0, 0, nullptr, TWritten::OnceSet},
+    {"OPTION", "OCRLanguages", &S::textLanguages, R::Keep, 0, 0, nullptr, TWritten::OnceSet},
 };
 
 bool BuildHasKey(const TSettingKey& key, TEdition edition)
@@ -163,6 +165,11 @@ void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edi
              file.KeyExists(key.section, key.name)))
             std::visit(TWriteKey{file, key, s}, key.field);
     }
+}
+
+std::string DefaultTextLanguages(std::string_view windowLanguage)
+{
+    return windowLanguage == "Chinese" ? "chi_sim+eng" : "eng";
 }
 
 TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition)

@@ -38,6 +38,12 @@ struct TStoredSettings
     int jpegQuality = 20;                    // JPEGQuality, 0-100
     bool pageNumbers = false;                // PageNumber
     bool keepJpeg = false;                   // KeepJPEG: JPEG files embedded as they stand
+    // The searchable text layer, kept by both builds: OCR (on or off) and OCRLanguages
+    // ("chi_sim+eng"; empty: the languages that go with the window's language). Written only
+    // once the text layer has been switched on, so that files of users who never did stay as
+    // they were.
+    bool textLayer = false;    // OCR
+    std::string textLanguages; // OCRLanguages
 
     bool operator==(const TStoredSettings&) const = default;
 };
@@ -102,10 +108,15 @@ TStoredSettings FitToControls(TStoredSettings settings);
 TStoredSettings ReadSettings(const TIniFile& file, TEdition edition);
 // Writes the keys of the build in the order of SettingKeys: "LANGUAGE"/"Default", then
 // "OPTION" with CurPath, [OutPath,] Cop, Hor, Size, Scale, Width, Height, Pos, Merge, Margin,
-// JPEGQuality, PageNumber; the keys of options added later (KeepJPEG) after them, and only when
-// they are on or the file has them already, so that a file written without them stays as it
-// was. "UPGRADE" is never written. Throws EIniError for a value that cannot be stored.
+// JPEGQuality, PageNumber; the keys of options added later (KeepJPEG, OCR, OCRLanguages) after
+// them, and only when they are set or the file has them already, so that a file written without
+// them stays as it was. "UPGRADE" is never written. Throws EIniError for a value that cannot be
+// stored.
 void WriteSettings(TIniFile& file, const TStoredSettings& settings, TEdition edition);
+
+// The text layer's languages for a window language when none are stored: Chinese reads
+// simplified Chinese and English ("chi_sim+eng"), every other language English ("eng").
+std::string DefaultTextLanguages(std::string_view windowLanguage);
 
 // Reads the settings file; a missing or unreadable file gives the defaults, silently.
 TStoredSettings LoadSettings(const std::filesystem::path& file, TEdition edition);

@@ -354,12 +354,14 @@ void TFrmVelmora::CreateControls()
         PM_DoM = menuItem(PopupMenuDo, "PM_DoM");
         PM_DoM->setVisible(m_windowEdition.hasPerPageMode);
     }
-    // Keeping JPEG files as they stand is switched in the convert menu, or, in a build without
-    // one, at the foot of the list's menu.
-    QMenu* keepJpegMenu = PopupMenuDo ? PopupMenuDo : PopupMenu1;
-    keepJpegMenu->addSeparator();
-    PM_KeepJpeg = menuItem(keepJpegMenu, "PM_KeepJpeg");
+    // Keeping JPEG files as they stand and the searchable text layer are switched in the
+    // convert menu, or, in a build without one, at the foot of the list's menu.
+    QMenu* optionMenu = PopupMenuDo ? PopupMenuDo : PopupMenu1;
+    optionMenu->addSeparator();
+    PM_KeepJpeg = menuItem(optionMenu, "PM_KeepJpeg");
     PM_KeepJpeg->setCheckable(true);
+    PM_Ocr = menuItem(optionMenu, "PM_Ocr");
+    PM_Ocr->setCheckable(true);
 
     PopupMenuLanguage = new QMenu(this);
     name(PopupMenuLanguage, "PopupMenuLanguage");
@@ -634,6 +636,8 @@ void TFrmVelmora::LoadSettings()
         CheckBoxNum->setChecked(stored.pageNumbers);
     }
     PM_KeepJpeg->setChecked(stored.keepJpeg);
+    PM_Ocr->setChecked(stored.textLayer);
+    m_textLanguages = stored.textLanguages;
     ComboBoxSizeChange();
 }
 
@@ -656,6 +660,8 @@ void TFrmVelmora::SaveSettings()
     stored.jpegQuality = SpinEditQuality->IntValue();
     stored.pageNumbers = CheckBoxNum->isChecked();
     stored.keepJpeg = PM_KeepJpeg->isChecked();
+    stored.textLayer = PM_Ocr->isChecked();
+    stored.textLanguages = m_textLanguages;
     // A settings file that cannot be written is left as it was, without a message.
     settings::SaveSettings(m_settingsFile, stored, Edition());
 }

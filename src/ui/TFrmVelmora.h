@@ -171,6 +171,7 @@ public:
     QAction* PM_DoS = nullptr;
     QAction* PM_DoM = nullptr;
     QAction* PM_KeepJpeg = nullptr; // checkable: JPEG files go in as they stand
+    QAction* PM_Ocr = nullptr;      // checkable: a searchable text layer read from the pictures
     QMenu* PopupMenuLanguage = nullptr;
     QTimer* TimerDbClik = nullptr;
     QTimer* TimerUpgrade = nullptr;
@@ -299,6 +300,7 @@ private:
     std::string m_programFolder;
     std::filesystem::path m_settingsFile;
     std::string m_language = "English";
+    std::string m_textLanguages; // the text layer's languages as stored; empty: the language's
     int m_updatePosition = 0;
     settings::TMessageTable m_messages;
     std::vector<settings::TLanguageEntry> m_languages;

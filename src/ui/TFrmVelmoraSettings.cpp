@@ -4,6 +4,7 @@
 
 #include "convert/PageGeometry.h"
 #include "pdf/TCompression.h"
+#include "settings/TStoredSettings.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
@@ -176,6 +177,9 @@ convert::ConversionSettings TFrmVelmora::ReadConversionSettings() const
     request.subject = EditSubject->text().toStdString();
     request.keywords = EditKeywords->text().toStdString();
     request.keepJpeg = PM_KeepJpeg->isChecked();
+    if (PM_Ocr->isChecked())
+        request.textLanguages =
+            m_textLanguages.empty() ? settings::DefaultTextLanguages(m_language) : m_textLanguages;
 
     const convert::TPageSize picture = FirstPictureSize();
     const bool known = picture.width > 0 && picture.height > 0;

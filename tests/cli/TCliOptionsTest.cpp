@@ -99,6 +99,15 @@ const TParseCase kParseCases[] = {
      {"-o", "o.pdf", "a.jpg"},
      [](const TCliOptions& o) { EXPECT_FALSE(o.keepJpeg.has_value()); }},
     {"HelpNeedsNothingElse", {"--help"}, [](const TCliOptions& o) { EXPECT_TRUE(o.help); }},
+    {"TextLanguagesWithoutRepeats",
+     {"--ocr", "chi_sim+eng+chi_sim", "-o", "o.pdf", "a.jpg"},
+     [](const TCliOptions& o) { EXPECT_EQ(o.textLanguages, "chi_sim+eng"); }},
+    {"TextLanguagesAuto",
+     {"--ocr=auto", "-o", "o.pdf", "a.jpg"},
+     [](const TCliOptions& o) { EXPECT_EQ(o.textLanguages, "auto"); }},
+    {"NoTextLayerUnlessAsked",
+     {"-o", "o.pdf", "a.jpg"},
+     [](const TCliOptions& o) { EXPECT_FALSE(o.textLanguages.has_value()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(TCliOptions, ParseTest, testing::ValuesIn(kParseCases),
@@ -152,6 +161,10 @@ const TUsageCase kUsageCases[] = {
     {"FlagWithValue", {"--landscape=yes", "-o", "o.pdf", "a.jpg"}, "no value"},
     {"NoJobs", {"-j", "0", "-o", "o.pdf", "a.jpg"}, "1 to 256"},
     {"TooManyJobs", {"--jobs=257", "-o", "o.pdf", "a.jpg"}, "1 to 256"},
+    // A language is a data file's name: nothing that could lead elsewhere in the file system.
+    {"TextLanguageWithAPath", {"--ocr", "../eng", "-o", "o.pdf", "a.jpg"}, "joined by +"},
+    {"TextLanguagesEmptyPart", {"--ocr=eng++chi_sim", "-o", "o.pdf", "a.jpg"}, "joined by +"},
+    {"TextLanguagesEmpty", {"--ocr=", "-o", "o.pdf", "a.jpg"}, "joined by +"},
 };
 
 INSTANTIATE_TEST_SUITE_P(TCliOptions, UsageErrorTest, testing::ValuesIn(kUsageCases),

@@ -302,6 +302,43 @@ TEST(TStoredSettings, EveryKeyRoundTripsInTheBuildsThatKeepIt)
     }
 }
 
+// The text layer's keys: absent until it is switched on (files stay as they were), then kept by
+// both builds, also when switched off again.
+TEST(TStoredSettings, TextLayerKeysAppearOnceSwitchedOnAndBothBuildsKeepThem)
+{
+    TTempDir dir;
+    const auto file = dir / "Options.ini";
+    for (const TEdition edition : {TEdition::Current, TEdition::Earlier})
+    {
+        ASSERT_TRUE(settings::SaveSettings(file, TStoredSettings{}, edition));
+        EXPECT_EQ(ReadFileText(file).find("OCR"), std::string::npos);
+    }
+    TStoredSettings on;
+    on.textLayer = true;
+    on.textLanguages = "chi_sim+eng";
+    ASSERT_TRUE(settings::SaveSettings(file, on, TEdition::Current));
+    EXPECT_NE(ReadFileText(file).find("PageNumber=0\nOCR=1\nOCRLanguages=chi_sim+eng\n"),
+              std::string::npos)
+        << ReadFileText(file);
+    TStoredSettings earlier = settings::LoadSettings(file, TEdition::Earlier);
+    EXPECT_TRUE(earlier.textLayer);
+    EXPECT_EQ(earlier.textLanguages, "chi_sim+eng");
+    earlier.textLayer = false;
+    ASSERT_TRUE(settings::SaveSettings(file, earlier, TEdition::Earlier));
+    const TStoredSettings current = settings::LoadSettings(file, TEdition::Current);
+    EXPECT_FALSE(current.textLayer);
+    EXPECT_EQ(current.textLanguages, "chi_sim+eng");
+    EXPECT_NE(ReadFileText(file).find("OCR=0\n"), std::string::npos);
+}
+
+TEST(TStoredSettings, TextLanguagesFollowTheWindowsLanguage)
+{
+    EXPECT_EQ(settings::DefaultTextLanguages("Chinese"), "chi_sim+eng");
+    EXPECT_EQ(settings::DefaultTextLanguages("English"), "eng");
+    EXPECT_EQ(settings::DefaultTextLanguages("German"), "eng");
+    EXPECT_EQ(settings::DefaultTextLanguages("French"), "eng");
+}
+
 // ---- saves that fail ------------------------------------------------------------------------
 
 TEST(TStoredSettings, SaveWhereNoFileCanBeMadeFailsSilently)

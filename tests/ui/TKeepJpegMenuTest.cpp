@@ -73,7 +73,12 @@ TEST_P(TKeepJpegItem, CheckableInTheConvertMenuAndRead)
     EXPECT_TRUE(window.PM_KeepJpeg->isCheckable());
     EXPECT_FALSE(window.PM_KeepJpeg->isChecked());
     QMenu* menu = window.PopupMenuDo ? window.PopupMenuDo : window.PopupMenu1;
-    EXPECT_EQ(menu->actions().back(), window.PM_KeepJpeg);
+    // At the menu's foot among the options, after the separator below the commands.
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype at = actions.indexOf(window.PM_KeepJpeg);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(actions[at - 1]->isSeparator());
+    EXPECT_EQ(actions.back(), window.PM_Ocr);
     EXPECT_EQ(menu == window.PopupMenuDo, GetParam().edition().hasConvertMenu);
     EXPECT_FALSE(window.ReadConversionSettings().keepJpeg);
 

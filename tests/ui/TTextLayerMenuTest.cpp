@@ -1,0 +1,103 @@
+// The searchable text item of both builds: where it sits, its caption in the window's language,
+// its state kept in Options.ini, and the languages a conversion reads with.
+
+#include "UiTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui/TFrmVelmora.h"
+#include "ui/TWindowEdition.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TTempDir;
+
+struct TEditionCase
+{
+    const char* name;
+    const ui::TWindowEdition& (*edition)();
+};
+
+class TTextLayerMenu : public testing::TestWithParam<TEditionCase>
+{
+protected:
+    TTextLayerMenu()
+    {
+        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_folder / "Languages",
+                 fs::copy_options::recursive);
+    }
+
+    std::unique_ptr<ui::TFrmVelmora> Open()
+    {
+        return std::make_unique<ui::TFrmVelmora>(GetParam().edition(),
+                                                 m_folder.Path().string() + "/");
+    }
+
+    TTempDir m_folder;
+};
+
+TEST_P(TTextLayerMenu, ItemIsKeptInTheSettingsAndGivesTheWindowsLanguages)
+{
+    struct TLanguageCase
+    {
+        const char* language;
+        QString caption;
+        const char* textLanguages;
+    };
+    const TLanguageCase languages[] = {
+        {"Chinese", QStringLiteral("可搜索文本 (OCR)"), "chi_sim+eng"},
+        {"English", QStringLiteral("Searchable text (OCR)"), "eng"},
+        {"German", QStringLiteral("Durchsuchbarer Text (OCR)"), "eng"},
+    };
+    for (const TLanguageCase& c : languages)
+    {
+        testsupport::WriteFileText(m_folder / "Options.ini",
+                                   std::string("[LANGUAGE]\nDefault=") + c.language + "\n");
+        auto window = Open();
+        ASSERT_NE(window->PM_Ocr, nullptr);
+        // In the convert menu; the earlier build, which converts from the button at once, has
+        // it at the foot of the list's menu.
+        QMenu* menu = window->PopupMenuDo ? window->PopupMenuDo : window->PopupMenu1;
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().back(), window->PM_Ocr) << c.language;
+        EXPECT_EQ(window->PM_Ocr->text(), c.caption) << c.language;
+        EXPECT_TRUE(window->PM_Ocr->isCheckable());
+        EXPECT_FALSE(window->PM_Ocr->isChecked());
+        EXPECT_EQ(window->ReadConversionSettings().textLanguages, "") << c.language;
+
+        window->PM_Ocr->trigger();
+        EXPECT_EQ(window->ReadConversionSettings().textLanguages, c.textLanguages) << c.language;
+        window->close();
+        window.reset();
+        const std::string ini = testsupport::ReadFileText(m_folder / "Options.ini");
+        EXPECT_NE(ini.find("OCR=1"), std::string::npos) << ini;
+
+        window = Open();
+        EXPECT_TRUE(window->PM_Ocr->isChecked()) << c.language;
+        window->PM_Ocr->trigger();
+        window->close();
+    }
+    // Languages stored by hand win over the window's language.
+    testsupport::WriteFileText(m_folder / "Options.ini",
+                               "[LANGUAGE]\nDefault=English\n[OPTION]\nOCR=1\n"
+                               "OCRLanguages=eng+deu\n");
+    auto window = Open();
+    EXPECT_EQ(window->ReadConversionSettings().textLanguages, "eng+deu");
+    window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(TTextLayerMenu, TTextLayerMenu,
+                         testing::Values(TEditionCase{"current", &ui::CurrentWindowEdition},
+                                         TEditionCase{"earlier", &ui::EarlierWindowEdition}),
+                         testsupport::TCaseName());
+
+} // namespace
