@@ -122,3 +122,34 @@ TEST(CliTextLayer, MakesASearchableDocumentAndWarnsOfAPictureWithoutText)
 }
 
 } // namespace
+
+namespace
+{
+
+// With JPEG files kept as they stand, the page holds the file's own bytes and the text layer is
+// still read from the picture, turned as it is drawn.
+TEST(CliTextLayer, KeptJpegFilesGetTheirTextLayerToo)
+{
+    TTempDir dir;
+    const fs::path photo = dir / "letter.jpg";
+    ASSERT_EQ(testsupport::RunCommand({"convert", "-size", "900x300", "xc:white", "-font",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "-pointsize", "48", "-fill", "black", "-annotate", "+40+150",
+                                       "Kept and searchable", "-rotate", "90", "-quality", "90",
+                                       photo.string()})
+                  .exitCode,
+              0);
+    const TCommandResult result =
+        Cli({"-q", "--keep-jpeg", "--ocr", "eng", "-o", (dir / "out.pdf").string(), "--rotate",
+             "90", photo.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string text = testsupport::PdfText(dir / "out.pdf");
+    EXPECT_NE(text.find("Kept and searchable"), std::string::npos) << text;
+    ASSERT_EQ(testsupport::RunCommand(
+                  {"pdfimages", "-all", (dir / "out.pdf").string(), (dir / "image").string()})
+                  .exitCode,
+              0);
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / "image-000.jpg"), testsupport::ReadFileBytes(photo));
+}
+
+} // namespace
