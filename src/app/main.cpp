@@ -1,8 +1,15 @@
 // The desktop program: one copy per user, one main window. The same source makes both builds;
 // VELMORA_EARLIER_BUILD picks the earlier build's window edition (velmora-classic).
+//
+// Before Qt is started: --help and --version are answered, files named on the command line go
+// to a copy that already runs (both builds share the lock and the hand-over socket), and a
+// missing display is reported in one line instead of Qt's abort.
+#include "platform/TDesktopStart.h"
+#include "platform/THandOver.h"
 #include "platform/TSingleInstanceLock.h"
 #include "settings/TEditionInfo.h"
 #include "ui/TFrmVelmora.h"
+#include "ui/THandOverServer.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TArtwork.h"
 #include "ui/kit/TQtTranslations.h"
@@ -13,34 +20,159 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include <xcb/xcb.h>
 
 namespace
 {
 
 #ifdef VELMORA_EARLIER_BUILD
 const ui::TWindowEdition& kEdition = ui::EarlierWindowEdition();
-const QString kProgramName = QStringLiteral("velmora-classic");
+const char* const kProgramName = "velmora-classic";
 #else
 const ui::TWindowEdition& kEdition = ui::CurrentWindowEdition();
-const QString kProgramName = QStringLiteral("velmora");
+const char* const kProgramName = "velmora";
 #endif
+
+// How long a second start tries to reach the running copy: it may still be making its window.
+constexpr std::chrono::seconds kHandOverPatience{10};
+
+bool X11Answers()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return false;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+// Hands the paths to the running copy. While nothing listens yet (that copy is still starting)
+// it tries again; when that copy ends meanwhile, this start takes the lock and runs itself.
+// True when the running copy took the paths.
+bool HandOver(const std::vector<std::string>& paths,
+              std::unique_ptr<platform::TSingleInstanceLock>& lock)
+{
+    const auto socket = platform::HandOverSocketPath();
+    const auto giveUp = std::chrono::steady_clock::now() + kHandOverPatience;
+    for (;;)
+    {
+        const platform::THandOverResult result =
+            platform::SendHandOver(socket, paths, kHandOverPatience, ::geteuid());
+        if (result == platform::THandOverResult::Taken)
+            return true;
+        if (result == platform::THandOverResult::Failed ||
+            std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto again = std::make_unique<platform::TSingleInstanceLock>();
+        if (!again->AnotherInstanceRuns())
+        {
+            lock = std::move(again);
+            return false;
+        }
+    }
+}
+
+// The window takes files from the command line and from later starts, and comes forward for
+// the later ones.
+void TakeFilesFromOutside(ui::TFrmVelmora& window, ui::THandOverServer& handOver,
+                          const std::vector<std::string>& paths)
+{
+    QObject::connect(&handOver, &ui::THandOverServer::PathsArrived, &window,
+                     [&window](const std::vector<std::filesystem::path>& arrived)
+                     {
+                         window.AddPathsFromOutside(arrived);
+                         if (window.isMinimized())
+                             window.showNormal();
+                         window.raise();
+                         window.activateWindow();
+                     });
+    handOver.Listen(platform::HandOverSocketPath());
+    if (!paths.empty())
+    {
+        std::vector<std::filesystem::path> files(paths.begin(), paths.end());
+        // Once the window shows, as a drop would come.
+        QTimer::singleShot(0, &window, [&window, files] { window.AddPathsFromOutside(files); });
+    }
+}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // The lock lives as long as the process; the system drops it however the process ends.
-    const platform::TSingleInstanceLock instanceLock;
-
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(kProgramName);
     const std::string_view version = settings::EditionInfo(kEdition.edition).version;
+    const platform::TDesktopCommandLine line =
+        platform::ParseDesktopCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action)
+    {
+    case platform::TDesktopCommandLine::TAction::Help:
+        std::cout << platform::DesktopUsage(kProgramName);
+        return 0;
+    case platform::TDesktopCommandLine::TAction::Version:
+        std::cout << kProgramName << ' ' << version << '\n';
+        return 0;
+    case platform::TDesktopCommandLine::TAction::Error:
+        std::cerr << kProgramName << ": unknown option " << line.badOption << " (see "
+                  << kProgramName << " --help)\n";
+        return 1;
+    case platform::TDesktopCommandLine::TAction::Run:
+        break;
+    }
+    std::vector<std::string> paths;
+    for (std::string& path : platform::AbsolutePaths(line.paths))
+        if (platform::IsHandOverPath(path))
+            paths.push_back(std::move(path));
+
+    // The lock lives as long as the process; the system drops it however the process ends.
+    auto instanceLock = std::make_unique<platform::TSingleInstanceLock>();
+    if (instanceLock->AnotherInstanceRuns() && !paths.empty())
+    {
+        if (HandOver(paths, instanceLock))
+            return 0;
+        if (instanceLock->AnotherInstanceRuns())
+            std::cerr << kProgramName << ": the running copy did not take the files\n";
+    }
+
+    const platform::TDisplayChoice display = platform::ChooseDisplay(
+        std::getenv("QT_QPA_PLATFORM"), X11Answers(),
+        platform::WaylandAnswers(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR")));
+    if (!display.found)
+    {
+        std::cerr << kProgramName
+                  << ": no display to show the window on (no X server answers on DISPLAY, no "
+                     "Wayland compositor on WAYLAND_DISPLAY); velmora-cli converts without one\n";
+        return 1;
+    }
+    // Qt sees only the program's name and the platform chosen here: the command line's
+    // files are ours, and its options were answered above.
+    std::string platformOption = "-platform";
+    std::string platformName = display.platform;
+    std::vector<char*> qtArguments = {argv[0]};
+    if (!platformName.empty())
+    {
+        qtArguments.push_back(platformOption.data());
+        qtArguments.push_back(platformName.data());
+    }
+    int qtArgumentCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
+
+    QApplication application(qtArgumentCount, qtArguments.data());
+    QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     QApplication::setApplicationVersion(
         QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
-    QGuiApplication::setDesktopFileName(kProgramName);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kProgramName));
     ui::kit::InstallQtTranslations(application, QLocale::system());
 
-    if (instanceLock.AnotherInstanceRuns())
+    if (instanceLock->AnotherInstanceRuns())
     {
         // Another copy runs: say so and end, without a window and without the settings file.
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Information"),
@@ -52,10 +184,12 @@ int main(int argc, char* argv[])
     }
 
     ui::kit::ApplyStyle(application);
-    QApplication::setWindowIcon(ui::kit::TArtwork::Icon(kProgramName));
+    QApplication::setWindowIcon(ui::kit::TArtwork::Icon(QString::fromUtf8(kProgramName)));
     ui::TFrmVelmora window(kEdition);
     QObject::connect(&window, &ui::TFrmVelmora::Closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
+    ui::THandOverServer handOver;
+    TakeFilesFromOutside(window, handOver, paths);
     window.show();
     return QApplication::exec();
 }
