@@ -35,6 +35,14 @@ wait_for "$START_TENTHS" thumbnails_are "red green blue white" ||
     fail "the first start's list shows '$(thumbnail_colours 4)', expected red green blue white"
 
 # A second start with files: ends with status 0, shows no window, the first window adds them.
+# Another program's window over the main window, active: the hand-over brings the main one
+# forward.
+xmessage -geometry 500x300+$((MAIN_X + 200))+$((MAIN_Y + 150)) "another program" 2>/dev/null &
+cover=$!
+trap 'stop_program $first; stop_program $cover' EXIT
+cover_window() { xdotool search --onlyvisible --class Xmessage | head -n1 | grep .; }
+wait_for "$START_TENTHS" cover_window || fail "no window of xmessage"
+xdotool windowactivate --sync "$(cover_window)"
 socket="$XDG_RUNTIME_DIR/Quenlo_Velmora.socket"
 [[ -S $socket && $(stat -c %a "$socket") == 600 ]] || fail "no owner-only socket at $socket"
 started=$(date +%s%N)
@@ -46,6 +54,9 @@ ended=$(date +%s%N)
 wait_for "$START_TENTHS" thumbnails_are "red green blue blue" ||
     fail "after the second start the list shows '$(thumbnail_colours 4)', expected red green blue blue"
 shown=$(date +%s%N)
+main_active() { [[ $(xdotool getactivewindow) == "$MAIN" ]]; }
+wait_for 50 main_active || fail "the main window did not come forward (active: $(xdotool getactivewindow))"
+stop_program "$cover"
 echo "second start ended after $(((ended - started) / 1000000)) ms; its picture showed after $(((shown - started) / 1000000)) ms"
 
 # The earlier build hands over to the current build's window (both share the lock).
