@@ -2,11 +2,12 @@
 # The program as a native Wayland client under Weston (scripts/wrig): the main window shows at
 # its size with nothing dark around it (no shadow box), a drag of the top band with the left
 # and with the right button moves it by the distance dragged (the compositor moves it), files
-# put on the Wayland clipboard as a URI list are pasted with Ctrl+V, a second start hands its
+# dragged from another Wayland client are dropped on the list (a folder among them left out),
+# files put on the Wayland clipboard as a URI list are pasted with Ctrl+V, a second start hands its
 # files over, and a conversion ends in the finish dialog. Windows are found on screenshots of
 # the Xvfb that Weston draws into: the main window by its blue frame, the finish dialog as what
 # appears over it, with its green tick. Screenshots are kept in <build>/rig-shots/wayland.
-#   wayland.sh VELMORA_EXECUTABLE      (inside scripts/wrig)
+#   wayland.sh VELMORA_EXECUTABLE WL_DRAG      (inside scripts/wrig; WL_DRAG: tests/rig/wl-drag.cpp)
 set -euo pipefail
 source "$(dirname "$0")/rig-lib.sh"
 source "$(dirname "$0")/picture-list-lib.sh"
@@ -73,6 +74,47 @@ for point in "$((x0 - 4)) $((y0 + 300))" "$((x0 + 962 + 3)) $((y0 + 300))" \
         fail "dark pixel #$hex at ($px, $py) next to the window"
 done
 
+# A drop from another Wayland client (a magenta window of its own), out of path order and with
+# a folder: the two pictures are added in path order.
+pictures="$XRIG_DIR/pictures"
+mkdir -p "$pictures/folder.png"
+make_picture "$pictures/a-red.png" 120 90 ff0000
+make_picture "$pictures/b-blue.jpg" 90 120 0000ff
+make_picture "$pictures/c-blue.png" 100 100 0000ff
+make_picture "$pictures/d-red.png" 100 100 ff0000
+make_picture "$pictures/e-red.png" 100 100 ff0000
+"$2" "$pictures/b-blue.jpg" "$pictures/folder.png" "$pictures/a-red.png" >"$XRIG_DIR/drag.log" 2>&1 &
+drag_pid=$!
+trap 'stop_program $PROGRAM_PID; stop_program $drag_pid' EXIT
+source_box() {
+    import -window root "$shot"
+    local box
+    box="$(convert "$shot" -fuzz 3% -fill black +opaque '#ff00ff' -format '%@' info:)"
+    [[ $box =~ ^160x120\+([0-9]+)\+([0-9]+)$ ]] && echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+wait_for "$START_TENTHS" source_box || fail "the drag source's window did not show"
+read -r sx sy < <(source_box)
+sx=$((sx + 80))
+sy=$((sy + 60))
+MAIN_X=$x0
+MAIN_Y=$y0
+read -r tx ty < <(empty_list_point)
+xdotool mousemove "$sx" "$sy"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.5
+for step in $(seq 1 12); do
+    xdotool mousemove $((sx + (tx - sx) * step / 12)) $((sy + (ty - sy) * step / 12))
+    sleep 0.08
+done
+sleep 0.5
+xdotool mouseup 1
+wait "$drag_pid" || fail "the list refused the drop from another Wayland client: $(cat "$XRIG_DIR/drag.log")"
+wait_for "$START_TENTHS" thumbnails_are "red blue" ||
+    fail "after the drop the list shows '$(thumbnail_colours 3)', expected red blue"
+[[ $(thumbnail_colours 3) == "red blue white" ]] || fail "the drop added more than the two pictures"
+screenshot dropped
+
 # Drag the band (the top rows between the big buttons) with a button, by dx, dy.
 drag_band() {
     local button="$1" dx="$2" dy="$3" x y
@@ -97,25 +139,20 @@ read -r _ _ MAIN_X MAIN_Y < <(main_box)
 screenshot moved
 
 # Paste: a URI list on the Wayland clipboard, out of path order; added in path order.
-pictures="$XRIG_DIR/pictures"
-mkdir -p "$pictures"
-make_picture "$pictures/a-red.png" 120 90 ff0000
-make_picture "$pictures/b-blue.jpg" 90 120 0000ff
-make_picture "$pictures/c-red.png" 100 100 ff0000
-printf 'file://%s\r\nfile://%s\r\n' "$pictures/b-blue.jpg" "$pictures/a-red.png" |
+printf 'file://%s\r\nfile://%s\r\n' "$pictures/d-red.png" "$pictures/c-blue.png" |
     wl-copy --type text/uri-list
 read -r x y < <(empty_list_point)
 xdotool mousemove "$x" "$y" click 1
 sleep 0.3
 xdotool key ctrl+v
-wait_for "$START_TENTHS" thumbnails_are "red blue" ||
-    fail "after Ctrl+V the list shows '$(thumbnail_colours 3)', expected red blue"
+wait_for "$START_TENTHS" thumbnails_are "red blue blue red" ||
+    fail "after Ctrl+V the list shows '$(thumbnail_colours 5)', expected red blue blue red"
 
 # A second start with a file hands it to this window and ends with status 0.
-timeout 60 "$PROGRAM_FOLDER/velmora" "$pictures/c-red.png" >"$XRIG_DIR/second.log" 2>&1 ||
+timeout 60 "$PROGRAM_FOLDER/velmora" "$pictures/e-red.png" >"$XRIG_DIR/second.log" 2>&1 ||
     fail "the second start ended with status $?: $(cat "$XRIG_DIR/second.log")"
-wait_for "$START_TENTHS" thumbnails_are "red blue red" ||
-    fail "after the second start the list shows '$(thumbnail_colours 4)', expected red blue red"
+wait_for "$START_TENTHS" thumbnails_are "red blue blue red red" ||
+    fail "after the second start the list shows '$(thumbnail_colours 6)', expected red blue blue red red"
 screenshot pasted
 
 # Convert to one PDF: the convert menu below its button, the save dialog, the finish dialog. The
@@ -152,9 +189,10 @@ fi
 screenshot finish-dialog
 read -r tw th tx ty <<<"$TICK"
 ((tw >= 20 && tw <= 80 && th >= 20 && th <= 80)) || fail "the tick is ${tw} x ${th}, not the dialog's icon"
-[[ $(pdfinfo "$output" | awk '/^Pages:/ { print $2 }') == 3 ]] || fail "the PDF does not have 3 pages"
+[[ $(pdfinfo "$output" | awk '/^Pages:/ { print $2 }') == 5 ]] || fail "the PDF does not have 5 pages"
 xdotool key Escape
 no_finish() { [[ -z $(changed_box "$XRIG_DIR/before.png") ]]; }
 wait_for 100 no_finish || fail "Escape did not close the finish dialog (changed: $(changed_box "$XRIG_DIR/before.png"))"
-echo "Weston: window 962 x 575 without a dark box, moved by left and right drags, pasted 2," \
-    "took 1 from a second start, finish dialog ($FINISH) with its tick at ($tx, $ty), 3-page PDF"
+echo "Weston: window 962 x 575 without a dark box, 2 dropped from another client, moved by left" \
+    "and right drags, pasted 2, took 1 from a second start, finish dialog ($FINISH) with its" \
+    "tick at ($tx, $ty), 5-page PDF"
