@@ -62,11 +62,16 @@ bool HandOver(const std::vector<std::string>& paths,
               std::unique_ptr<platform::TSingleInstanceLock>& lock)
 {
     const auto socket = platform::HandOverSocketPath();
+    // A launcher on Wayland gives the program it starts a token with which a window may come
+    // forward; the running window uses it in this start's place.
+    const char* given = std::getenv("XDG_ACTIVATION_TOKEN");
+    const std::string_view token =
+        given != nullptr && platform::IsHandOverToken(given) ? std::string_view(given) : "";
     const auto giveUp = std::chrono::steady_clock::now() + kHandOverPatience;
     for (;;)
     {
         const platform::THandOverResult result =
-            platform::SendHandOver(socket, paths, kHandOverPatience, ::geteuid());
+            platform::SendHandOver(socket, paths, kHandOverPatience, ::geteuid(), token);
         if (result == platform::THandOverResult::Taken)
             return true;
         if (result == platform::THandOverResult::Failed ||
@@ -87,15 +92,24 @@ bool HandOver(const std::vector<std::string>& paths,
 void TakeFilesFromOutside(ui::TFrmVelmora& window, ui::THandOverServer& handOver,
                           const std::vector<std::string>& paths)
 {
-    QObject::connect(&handOver, &ui::THandOverServer::PathsArrived, &window,
-                     [&window](const std::vector<std::filesystem::path>& arrived)
-                     {
-                         window.AddPathsFromOutside(arrived);
-                         if (window.isMinimized())
-                             window.showNormal();
-                         window.raise();
-                         window.activateWindow();
-                     });
+    QObject::connect(
+        &handOver, &ui::THandOverServer::PathsArrived, &window,
+        [&window](const std::vector<std::filesystem::path>& arrived, const QByteArray& token)
+        {
+            window.AddPathsFromOutside(arrived);
+            if (window.isMinimized())
+                window.showNormal();
+            window.raise();
+            // Qt's Wayland connection activates a window with the token it finds there; a
+            // token it did not use must not reach the programs this one starts later.
+            const bool passToken = !token.isEmpty() && QGuiApplication::platformName().startsWith(
+                                                           QLatin1String("wayland"));
+            if (passToken)
+                qputenv("XDG_ACTIVATION_TOKEN", token);
+            window.activateWindow();
+            if (passToken)
+                qunsetenv("XDG_ACTIVATION_TOKEN");
+        });
     handOver.Listen(platform::HandOverSocketPath());
     if (!paths.empty())
     {

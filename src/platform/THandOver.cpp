@@ -35,11 +35,13 @@ std::uint32_t GetBigEndian(std::string_view bytes)
 }
 
 std::string Message(const std::vector<std::string>& paths, std::size_t first, std::size_t end,
-                    std::size_t bodyBytes)
+                    std::string_view token, std::size_t bodyBytes)
 {
     std::string message(kMagic);
     PutBigEndian(message, static_cast<std::uint32_t>(end - first));
     PutBigEndian(message, static_cast<std::uint32_t>(bodyBytes));
+    message += token;
+    message.push_back('\0');
     for (std::size_t i = first; i < end; ++i)
     {
         message += paths[i];
@@ -179,11 +181,26 @@ bool IsHandOverPath(std::string_view path)
            path.find('\0') == std::string_view::npos;
 }
 
-std::vector<std::string> EncodeHandOver(const std::vector<std::string>& paths)
+bool IsHandOverToken(std::string_view token)
 {
+    if (token.size() > kMaxTokenBytes)
+        return false;
+    for (const char ch : token)
+        if (ch < 0x21 || ch > 0x7E)
+            return false;
+    return true;
+}
+
+std::vector<std::string> EncodeHandOver(const std::vector<std::string>& paths,
+                                        std::string_view token)
+{
+    if (!IsHandOverToken(token))
+        throw std::invalid_argument("An activation token handed to the running copy must be "
+                                    "printable ASCII of at most 255 characters.");
+    const std::size_t tokenBytes = token.size() + 1;
     std::vector<std::string> messages;
     std::size_t first = 0;
-    std::size_t bodyBytes = 0;
+    std::size_t bodyBytes = tokenBytes;
     for (std::size_t i = 0; i < paths.size(); ++i)
     {
         if (!IsHandOverPath(paths[i]))
@@ -192,14 +209,14 @@ std::vector<std::string> EncodeHandOver(const std::vector<std::string>& paths)
         const std::size_t bytes = paths[i].size() + 1;
         if (i > first && (i - first == kMaxPaths || bodyBytes + bytes > kMaxBodyBytes))
         {
-            messages.push_back(Message(paths, first, i, bodyBytes));
+            messages.push_back(Message(paths, first, i, token, bodyBytes));
             first = i;
-            bodyBytes = 0;
+            bodyBytes = tokenBytes;
         }
         bodyBytes += bytes;
     }
     if (first < paths.size())
-        messages.push_back(Message(paths, first, paths.size(), bodyBytes));
+        messages.push_back(Message(paths, first, paths.size(), token, bodyBytes));
     return messages;
 }
 
@@ -209,6 +226,7 @@ THandOverDecoder::TState THandOverDecoder::Refuse(std::string reason)
     m_reason = std::move(reason);
     m_buffer.clear();
     m_paths.clear();
+    m_token.clear();
     return m_state;
 }
 
@@ -253,7 +271,7 @@ THandOverDecoder::TState THandOverDecoder::CheckHeader()
         return Refuse("The message announces " + std::to_string(m_count) + " paths.");
     if (m_bodyBytes > kMaxBodyBytes)
         return Refuse("The message announces " + std::to_string(m_bodyBytes) + " bytes of paths.");
-    if (m_bodyBytes < 2 * std::size_t{m_count})
+    if (m_bodyBytes < 1 + 2 * std::size_t{m_count})
         return Refuse("The message's size cannot hold its paths.");
     m_headerRead = true;
     if (m_buffer.size() == kHeaderBytes + m_bodyBytes)
@@ -264,6 +282,11 @@ THandOverDecoder::TState THandOverDecoder::CheckHeader()
 THandOverDecoder::TState THandOverDecoder::CheckBody()
 {
     std::string_view body = std::string_view(m_buffer).substr(kHeaderBytes);
+    const std::size_t tokenEnd = body.find('\0');
+    if (tokenEnd == std::string_view::npos || !IsHandOverToken(body.substr(0, tokenEnd)))
+        return Refuse("The message's activation token is too long or not printable ASCII.");
+    std::string token(body.substr(0, tokenEnd));
+    body.remove_prefix(tokenEnd + 1);
     std::vector<std::string> paths;
     paths.reserve(m_count);
     while (!body.empty())
@@ -282,6 +305,7 @@ THandOverDecoder::TState THandOverDecoder::CheckBody()
     if (paths.size() != m_count)
         return Refuse("The message holds fewer paths than it announces.");
     m_paths = std::move(paths);
+    m_token = std::move(token);
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_state = TState::Complete;
@@ -365,9 +389,10 @@ int ListenForHandOver(const std::filesystem::path& socketPath)
 
 THandOverResult SendHandOver(const std::filesystem::path& socketPath,
                              const std::vector<std::string>& paths,
-                             std::chrono::milliseconds timeout, uid_t listenerUser)
+                             std::chrono::milliseconds timeout, uid_t listenerUser,
+                             std::string_view token)
 {
-    const std::vector<std::string> messages = EncodeHandOver(paths);
+    const std::vector<std::string> messages = EncodeHandOver(paths, token);
     const TClock::time_point deadline = TClock::now() + timeout;
     bool first = true;
     for (const std::string& message : messages)

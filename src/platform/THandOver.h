@@ -21,10 +21,14 @@ namespace platform
 // A message, in this order:
 //   "VLMHAND1"           8 bytes, the kind and version of the message
 //   count                4 bytes, big-endian: how many paths follow (1 .. kMaxPaths)
-//   size                 4 bytes, big-endian: the bytes of the paths together (.. kMaxBodyBytes)
+//   size                 4 bytes, big-endian: the bytes after the header (.. kMaxBodyBytes)
+//   token                the desktop's activation token that the second start was given
+//                        (printable ASCII, at most kMaxTokenBytes, often empty), then one NUL
 //   paths                each an absolute path's own bytes followed by one NUL byte
 // The running copy answers kTakenReply once it has the whole message and closes the
-// connection. Paths are file names as the system keeps them: bytes, not necessarily UTF-8.
+// connection. Paths are file names as the system keeps them: bytes, not necessarily UTF-8. The
+// token lets the running window come forward where the compositor asks for one (Wayland's
+// activation).
 namespace handover
 {
 inline constexpr std::string_view kMagic = "VLMHAND1";
@@ -32,6 +36,7 @@ inline constexpr std::size_t kHeaderBytes = 16;
 inline constexpr std::uint32_t kMaxPaths = 10000;
 inline constexpr std::size_t kMaxPathBytes = 4095; // without its NUL, as the system's PATH_MAX
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxTokenBytes = 255;
 inline constexpr char kTakenReply = 'K';
 inline constexpr const char* kSocketName = "Quenlo_Velmora.socket";
 } // namespace handover
@@ -40,9 +45,15 @@ inline constexpr const char* kSocketName = "Quenlo_Velmora.socket";
 // NUL bytes.
 bool IsHandOverPath(std::string_view path);
 
-// The messages that carry the paths, in their order: several when one would pass a limit.
-// Throws std::invalid_argument for a path that cannot travel (see IsHandOverPath).
-std::vector<std::string> EncodeHandOver(const std::vector<std::string>& paths);
+// True when an activation token can travel: printable ASCII without blanks, at most
+// kMaxTokenBytes (the empty token too).
+bool IsHandOverToken(std::string_view token);
+
+// The messages that carry the paths, in their order, each with the token: several when one
+// would pass a limit. Throws std::invalid_argument for a path or token that cannot travel
+// (see IsHandOverPath, IsHandOverToken).
+std::vector<std::string> EncodeHandOver(const std::vector<std::string>& paths,
+                                        std::string_view token = {});
 
 // Reads one message as its bytes arrive and refuses it at the first byte that breaks the form
 // or a limit (the limits are checked from the header, before the paths are read).
@@ -59,8 +70,9 @@ public:
     // Takes the next bytes. Bytes after a complete message refuse it.
     TState Feed(std::string_view bytes);
     TState State() const { return m_state; }
-    // The paths of a complete message, in the order sent.
+    // The paths of a complete message, in the order sent, and its activation token.
     const std::vector<std::string>& Paths() const { return m_paths; }
+    const std::string& Token() const { return m_token; }
     // Why the message was refused (a sentence), empty otherwise.
     const std::string& Reason() const { return m_reason; }
 
@@ -75,6 +87,7 @@ private:
     std::size_t m_bodyBytes = 0;
     bool m_headerRead = false;
     std::vector<std::string> m_paths;
+    std::string m_token;
     std::string m_reason;
 };
 
@@ -108,11 +121,12 @@ enum class THandOverResult
     Failed      // a listener of another user, a refusal, an error or no answer in time
 };
 
-// Sends the paths to the copy listening on the socket path, each message over its own
-// connection, and waits for each answer up to the timeout. The listener must run as
-// listenerUser.
+// Sends the paths (and the token, see EncodeHandOver) to the copy listening on the socket
+// path, each message over its own connection, and waits for each answer up to the timeout.
+// The listener must run as listenerUser.
 THandOverResult SendHandOver(const std::filesystem::path& socketPath,
                              const std::vector<std::string>& paths,
-                             std::chrono::milliseconds timeout, uid_t listenerUser);
+                             std::chrono::milliseconds timeout, uid_t listenerUser,
+                             std::string_view token = {});
 
 } // namespace platform

@@ -87,7 +87,7 @@ void THandOverServer::NewConnection()
                     socket->disconnectFromServer();
                     std::vector<std::filesystem::path> paths(decoder->Paths().begin(),
                                                              decoder->Paths().end());
-                    emit PathsArrived(paths);
+                    emit PathsArrived(paths, QByteArray::fromStdString(decoder->Token()));
                 });
     }
 }

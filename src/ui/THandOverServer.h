@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <filesystem>
@@ -31,8 +32,9 @@ public:
     bool IsListening() const;
 
 signals:
-    // The paths of one message, in the order sent.
-    void PathsArrived(const std::vector<std::filesystem::path>& paths);
+    // The paths of one message, in the order sent, and the activation token the sender was
+    // given by the desktop (empty when none).
+    void PathsArrived(const std::vector<std::filesystem::path>& paths, const QByteArray& token);
 
 private:
     void NewConnection();

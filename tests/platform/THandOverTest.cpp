@@ -40,9 +40,11 @@ std::string Header(std::uint32_t count, std::uint32_t size)
     return std::string(handover::kMagic) + BigEndian(count) + BigEndian(size);
 }
 
-std::string Body(std::initializer_list<std::string_view> paths)
+// The bytes after the header: the token's field (empty unless given), then the paths.
+std::string Body(std::initializer_list<std::string_view> paths, std::string_view token = {})
 {
-    std::string body;
+    std::string body(token);
+    body.push_back('\0');
     for (const std::string_view path : paths)
     {
         body += path;
@@ -51,9 +53,9 @@ std::string Body(std::initializer_list<std::string_view> paths)
     return body;
 }
 
-std::string MessageOf(std::initializer_list<std::string_view> paths)
+std::string MessageOf(std::initializer_list<std::string_view> paths, std::string_view token = {})
 {
-    const std::string body = Body(paths);
+    const std::string body = Body(paths, token);
     return Header(static_cast<std::uint32_t>(paths.size()),
                   static_cast<std::uint32_t>(body.size())) +
            body;
@@ -68,7 +70,9 @@ TEST(THandOverEncode, ExactBytesOfOneMessage)
 {
     const std::vector<std::string> messages = EncodeHandOver({"/a/b.jpg", "/c"});
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], std::string("VLMHAND1\0\0\0\x02\0\0\0\x0c/a/b.jpg\0/c\0", 28));
+    EXPECT_EQ(messages[0], std::string("VLMHAND1\0\0\0\x02\0\0\0\x0d\0/a/b.jpg\0/c\0", 29));
+    EXPECT_EQ(EncodeHandOver({"/c"}, "tok-1").at(0),
+              std::string("VLMHAND1\0\0\0\x01\0\0\0\x09tok-1\0/c\0", 25));
 }
 
 TEST(THandOverEncode, PathsThatCannotTravelAreRefused)
@@ -77,6 +81,10 @@ TEST(THandOverEncode, PathsThatCannotTravelAreRefused)
                                    std::string("/a\0b", 4), "/" + std::string(4095, 'x')})
         EXPECT_THROW(EncodeHandOver({"/fine", bad}), std::invalid_argument) << bad.size();
     EXPECT_NO_THROW(EncodeHandOver({"/" + std::string(4094, 'x')}));
+    for (const std::string& bad : {std::string("a b"), std::string("caf\xc3\xa9"),
+                                   std::string(256, 't'), std::string("a\nb")})
+        EXPECT_THROW(EncodeHandOver({"/fine"}, bad), std::invalid_argument) << bad;
+    EXPECT_NO_THROW(EncodeHandOver({"/fine"}, std::string(255, 't')));
 }
 
 // More paths or bytes than one message may hold go in several, in order, each within the
@@ -110,10 +118,11 @@ TEST(THandOverDecode, RoundTripKeepsEveryByteInAnyPieces)
 {
     const std::vector<std::string> paths = {"/home/u/\xb2\xe2\xca\xd4.jpg", "/home/u/照片 1.png",
                                             "/tmp/a::b/scan.tif", "/"};
-    const std::string message = EncodeHandOver(paths).at(0);
+    const std::string message = EncodeHandOver(paths, "kwin-42_x.y").at(0);
     THandOverDecoder whole;
     ASSERT_EQ(whole.Feed(message), TState::Complete);
     EXPECT_EQ(whole.Paths(), paths);
+    EXPECT_EQ(whole.Token(), "kwin-42_x.y");
 
     THandOverDecoder byByte;
     for (std::size_t i = 0; i < message.size(); ++i)
@@ -144,13 +153,17 @@ const std::vector<TBadMessage> kBadMessages = {
     {"no-paths", Header(0, 0), true},
     {"too-many-paths", Header(handover::kMaxPaths + 1, 3 * (handover::kMaxPaths + 1)), true},
     {"oversize", Header(1, handover::kMaxBodyBytes + 1), true},
-    {"size-cannot-hold-count", Header(3, 5) + "/a\0/b", true},
+    {"size-cannot-hold-count", Header(3, 6) + std::string("\0/a\0/b", 6), true},
     {"relative-path", MessageOf({"/ok", "pictures/a.jpg"}), false},
     {"empty-path", MessageOf({"/ok", ""}), false},
     {"path-too-long", MessageOf({"/" + std::string(4095, 'x')}), false},
-    {"fewer-than-announced", Header(3, 6) + Body({"/a", "/b/"}), false},
-    {"more-than-announced", Header(1, 6) + Body({"/a", "/b"}), false},
-    {"last-path-unended", Header(1, 4) + "/abc", false},
+    {"fewer-than-announced", Header(3, 8) + Body({"/a", "/b/"}), false},
+    {"more-than-announced", Header(1, 7) + Body({"/a", "/b"}), false},
+    {"last-path-unended", Header(1, 5) + std::string("\0/abc", 5), false},
+    {"token-unended", Header(1, 4) + "abcd", false},
+    {"token-not-ascii", MessageOf({"/a"}, "caf\xc3\xa9"), false},
+    {"token-with-blank", MessageOf({"/a"}, "a b"), false},
+    {"token-too-long", MessageOf({"/a"}, std::string(256, 't')), false},
     {"bytes-after-the-end", MessageOf({"/a"}) + "x", false},
 };
 

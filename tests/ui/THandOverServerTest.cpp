@@ -35,11 +35,11 @@ protected:
 
     // Sends from another thread (the sender waits for the answer that the event loop here
     // gives) and spins the event loop until it is done.
-    THandOverResult Send(const std::vector<std::string>& paths)
+    THandOverResult Send(const std::vector<std::string>& paths, const std::string& token = {})
     {
         auto result =
-            std::async(std::launch::async,
-                       [&] { return platform::SendHandOver(m_socket, paths, 20s, geteuid()); });
+            std::async(std::launch::async, [&]
+                       { return platform::SendHandOver(m_socket, paths, 20s, geteuid(), token); });
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return result.wait_for(0ms) == std::future_status::ready; }, 30000));
         return result.get();
@@ -63,16 +63,17 @@ protected:
     fs::path m_socket;
 };
 
-TEST_F(THandOverServerTest, PathsArriveInOrderAndTheSenderHearsTaken)
+TEST_F(THandOverServerTest, PathsAndTokenArriveInOrderAndTheSenderHearsTaken)
 {
     ui::THandOverServer server;
     ASSERT_TRUE(server.Listen(m_socket));
     QSignalSpy arrived(&server, &ui::THandOverServer::PathsArrived);
     const std::vector<std::string> paths = {"/p/b.jpg", "/p/\xb2\xe2.png", "/p/folder"};
-    EXPECT_EQ(Send(paths), THandOverResult::Taken);
+    EXPECT_EQ(Send(paths, "token-1"), THandOverResult::Taken);
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, 5000));
     EXPECT_EQ(arrived.at(0).at(0).value<std::vector<fs::path>>(),
               (std::vector<fs::path>(paths.begin(), paths.end())));
+    EXPECT_EQ(arrived.at(0).at(1).toByteArray(), QByteArray("token-1"));
 }
 
 TEST_F(THandOverServerTest, BadMessagesAreDroppedAndTheServerGoesOn)
