@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -53,6 +54,56 @@ bool X11Answers()
     const bool answers = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return answers;
+}
+
+// Ends the launcher's "starting" feedback on X11 for a start that shows no window of its own
+// (its files went to the running copy): the startup-notification "remove" message for the id
+// the launcher gave, broadcast on the root window from a window made for the purpose.
+void EndStartupFeedback()
+{
+    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    if (startupId == nullptr || startupId[0] == '\0' || !X11Answers())
+        return;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (xcb_connection_has_error(connection) == 0 && setup != nullptr)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+        const auto atom = [connection](const char* name)
+        {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection,
+                xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr);
+            const xcb_atom_t value =
+                reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+            std::free(reply);
+            return value;
+        };
+        const xcb_atom_t begin = atom("_NET_STARTUP_INFO_BEGIN");
+        const xcb_atom_t more = atom("_NET_STARTUP_INFO");
+        const xcb_window_t sender = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, sender, screen->root, -100, -100, 1, 1,
+                          0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        bool first = true;
+        for (const std::string& piece : platform::StartupRemovePieces(startupId))
+        {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 8;
+            event.window = sender;
+            event.type = first ? begin : more;
+            std::memcpy(event.data.data8, piece.data(), 20);
+            xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                           reinterpret_cast<const char*>(&event));
+            first = false;
+        }
+        xcb_destroy_window(connection, sender);
+        // A round trip: the server has taken every message before the connection closes (a
+        // connection closed right after unanswered requests can lose them).
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
 }
 
 // Hands the paths to the running copy. While nothing listens yet (that copy is still starting)
@@ -151,7 +202,10 @@ int main(int argc, char* argv[])
     if (instanceLock->AnotherInstanceRuns() && !paths.empty())
     {
         if (HandOver(paths, instanceLock))
+        {
+            EndStartupFeedback();
             return 0;
+        }
         if (instanceLock->AnotherInstanceRuns())
             std::cerr << kProgramName << ": the running copy did not take the files\n";
     }

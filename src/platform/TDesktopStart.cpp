@@ -113,6 +113,27 @@ bool WaylandAnswers(const char* waylandDisplay, const char* xdgRuntimeDir)
     return answers;
 }
 
+std::vector<std::string> StartupRemovePieces(std::string_view startupId)
+{
+    std::string message = "remove: ID=\"";
+    for (const char ch : startupId)
+    {
+        if (ch == '"' || ch == '\\')
+            message.push_back('\\');
+        message.push_back(ch);
+    }
+    message += "\"";
+    message.push_back('\0');
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < message.size(); at += 20)
+    {
+        std::string piece = message.substr(at, 20);
+        piece.resize(20, '\0');
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths)
 {
     std::vector<std::string> result;

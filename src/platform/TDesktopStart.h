@@ -52,6 +52,13 @@ TDisplayChoice ChooseDisplay(const char* qpaPlatform, bool x11Answers, bool wayl
 // "wayland-0" when it is unset.
 bool WaylandAnswers(const char* waylandDisplay, const char* xdgRuntimeDir);
 
+// The X startup-notification message that ends a launcher's "starting" feedback for the
+// startup id a program was given (DESKTOP_STARTUP_ID): `remove: ID="<id>"` with '"' and '\\'
+// escaped, NUL-terminated and cut into the 20-byte pieces that X client messages carry (the
+// last padded with NUL bytes). A start that hands its files over and shows no window of its own
+// sends it, so that the busy pointer does not linger.
+std::vector<std::string> StartupRemovePieces(std::string_view startupId);
+
 // Absolute forms of the paths of a command line, made against the working folder (kept as
 // bytes; "." and ".." are resolved lexically, links are not followed).
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths);

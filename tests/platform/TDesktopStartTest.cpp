@@ -163,6 +163,23 @@ TEST(TDesktopStart, WaylandAnswersOnlyWhereSomethingListens)
     EXPECT_FALSE(platform::WaylandAnswers("w-1", dir.Path().c_str())); // the socket is stale
 }
 
+TEST(TDesktopStart, StartupRemoveMessageInTwentyBytePieces)
+{
+    const std::vector<std::string> pieces =
+        platform::StartupRemovePieces("dolphin-12-host-velmora-0_TIME5");
+    const std::string joined = pieces[0] + pieces[1] + pieces[2];
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const std::string& piece : pieces)
+        EXPECT_EQ(piece.size(), 20u);
+    EXPECT_EQ(joined, std::string("remove: ID=\"dolphin-12-host-velmora-0_TIME5\"") +
+                          std::string(60 - 44, '\0'));
+    // Quotes and backslashes are escaped; a message of exactly 20 bytes with its NUL is one piece.
+    EXPECT_EQ(platform::StartupRemovePieces("a\"b\\c")[0].substr(0, 19),
+              "remove: ID=\"a\\\"b\\\\c");
+    EXPECT_EQ(platform::StartupRemovePieces("abcdef"),
+              (std::vector<std::string>{std::string("remove: ID=\"abcdef\"\0", 20)}));
+}
+
 TEST(TDesktopStart, AbsolutePathsAgainstTheWorkingFolder)
 {
     TTempDir dir;

@@ -5,11 +5,13 @@
 # nothing, also from the earlier build; after the running copy is killed, its socket left
 # behind does not stop a new start from taking files. Prints the time from a second start to
 # its pictures showing in the first window.
-#   open-files.sh VELMORA_EXECUTABLE VELMORA_CLASSIC_EXECUTABLE      (inside scripts/xrig)
+# The second start, given a launcher's startup id, ends the launcher's startup feedback.
+#   open-files.sh VELMORA_EXECUTABLE VELMORA_CLASSIC_EXECUTABLE STARTUP_WATCH   (inside scripts/xrig)
 set -euo pipefail
 source "$(dirname "$0")/rig-lib.sh"
 source "$(dirname "$0")/picture-list-lib.sh"
 classic="$(realpath "$2")"
+startup_watch="$(realpath "$3")"
 
 pictures="$XRIG_DIR/pictures"
 mkdir -p "$pictures/folder/inner"
@@ -45,9 +47,14 @@ wait_for "$START_TENTHS" cover_window || fail "no window of xmessage"
 xdotool windowactivate --sync "$(cover_window)"
 socket="$XDG_RUNTIME_DIR/Quenlo_Velmora.socket"
 [[ -S $socket && $(stat -c %a "$socket") == 600 ]] || fail "no owner-only socket at $socket"
+"$startup_watch" >"$XRIG_DIR/startup.log" 2>&1 &
+watch_pid=$!
+trap 'stop_program $first; stop_program $cover; stop_program $watch_pid' EXIT
+wait_for 100 grep -q watching "$XRIG_DIR/startup.log" || fail "the startup watcher did not start"
 started=$(date +%s%N)
 status=0
-timeout 60 "$PROGRAM_FOLDER/velmora" "$pictures/e-blue.png" >"$XRIG_DIR/second.log" 2>&1 || status=$?
+DESKTOP_STARTUP_ID='files-7-host-velmora-0_TIME1234' \
+    timeout 60 "$PROGRAM_FOLDER/velmora" "$pictures/e-blue.png" >"$XRIG_DIR/second.log" 2>&1 || status=$?
 ended=$(date +%s%N)
 ((status == 0)) || fail "the second start ended with status $status: $(cat "$XRIG_DIR/second.log")"
 [[ ! -s $XRIG_DIR/second.log ]] || fail "the second start said: $(cat "$XRIG_DIR/second.log")"
@@ -56,6 +63,8 @@ wait_for "$START_TENTHS" thumbnails_are "red green blue blue" ||
 shown=$(date +%s%N)
 main_active() { [[ $(xdotool getactivewindow) == "$MAIN" ]]; }
 wait_for 50 main_active || fail "the main window did not come forward (active: $(xdotool getactivewindow))"
+ended_feedback() { grep -qx 'remove: ID="files-7-host-velmora-0_TIME1234"' "$XRIG_DIR/startup.log"; }
+wait_for "$START_TENTHS" ended_feedback || fail "no startup \"remove\" message: $(cat "$XRIG_DIR/startup.log")"
 stop_program "$cover"
 echo "second start ended after $(((ended - started) / 1000000)) ms; its picture showed after $(((shown - started) / 1000000)) ms"
 
