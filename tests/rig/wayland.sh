@@ -109,7 +109,11 @@ for step in $(seq 1 12); do
 done
 sleep 0.5
 xdotool mouseup 1
-wait "$drag_pid" || fail "the list refused the drop from another Wayland client: $(cat "$XRIG_DIR/drag.log")"
+# The source says what became of its drop (its exit status is not used: a sanitizer build of
+# it reports the Wayland library's leaks at exit).
+wait "$drag_pid" || true
+grep -qx "drop taken" "$XRIG_DIR/drag.log" ||
+    fail "the list refused the drop from another Wayland client: $(cat "$XRIG_DIR/drag.log")"
 wait_for "$START_TENTHS" thumbnails_are "red blue" ||
     fail "after the drop the list shows '$(thumbnail_colours 3)', expected red blue"
 [[ $(thumbnail_colours 3) == "red blue white" ]] || fail "the drop added more than the two pictures"
