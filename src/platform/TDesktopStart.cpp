@@ -142,6 +142,8 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths)
     const std::filesystem::path here = std::filesystem::current_path(ec);
     for (const std::string& path : paths)
     {
+        if (path.empty())
+            continue; // names nothing (made absolute it would name the working folder)
         std::filesystem::path full(path);
         if (full.is_relative())
             full = here / full;

@@ -60,7 +60,8 @@ bool WaylandAnswers(const char* waylandDisplay, const char* xdgRuntimeDir);
 std::vector<std::string> StartupRemovePieces(std::string_view startupId);
 
 // Absolute forms of the paths of a command line, made against the working folder (kept as
-// bytes; "." and ".." are resolved lexically, links are not followed).
+// bytes; "." and ".." are resolved lexically, links are not followed). Empty arguments name
+// nothing and are left out.
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths);
 
 } // namespace platform

@@ -186,7 +186,7 @@ TEST(TDesktopStart, AbsolutePathsAgainstTheWorkingFolder)
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     const std::vector<std::string> paths =
-        platform::AbsolutePaths({"a.jpg", "./sub/../b.png", "/abs/c.tif", "\xb2\xe2.jpg"});
+        platform::AbsolutePaths({"a.jpg", "./sub/../b.png", "", "/abs/c.tif", "\xb2\xe2.jpg"});
     std::filesystem::current_path(before);
     const std::string here = std::filesystem::canonical(dir.Path()).string();
     EXPECT_EQ(paths, (std::vector<std::string>{here + "/a.jpg", here + "/b.png", "/abs/c.tif",
