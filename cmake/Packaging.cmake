@@ -144,7 +144,7 @@ set(velmora_desktop_names)
 foreach(program velmora velmora-classic)
     if(TARGET ${program})
         list(APPEND velmora_desktop_names ${program})
-        install(FILES ${CMAKE_SOURCE_DIR}/packaging/${program}.desktop
+        install(FILES ${CMAKE_BINARY_DIR}/packaging/${program}.desktop
                 DESTINATION share/applications)
         install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor DESTINATION share/icons
                 FILES_MATCHING PATTERN "${program}.png" PATTERN "${program}.svg")
@@ -180,7 +180,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quenlo.com/")
 # The libraries the programs link come from dpkg-shlibdeps; what they load at run time does not
 # show there: Qt's platform plugins (the X11 and Wayland connections).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
 # The text layer reads English and Chinese with these; other languages are whatever data is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fonts-wqy-microhei, qt6-translations-l10n, tesseract-ocr-eng, tesseract-ocr-chi-sim")

@@ -230,6 +230,10 @@ public:
     void BtnOpenFilesClick();
     void BtnOpenFolderClick();
     void AddPictureFiles(const std::vector<std::filesystem::path>& files);
+    // Adds files and folders named from outside the window (the command line, a second
+    // start): the files as a drop on the list adds them, each folder's pictures as Open
+    // Folder adds them; all in one batch.
+    void AddPathsFromOutside(const std::vector<std::filesystem::path>& paths);
     void BtnAscendClick();
     void BtnDescendClick();
     void PM_PrevClick();

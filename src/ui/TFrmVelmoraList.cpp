@@ -222,6 +222,32 @@ void TFrmVelmora::AddPictureFiles(const std::vector<fs::path>& files)
     StartAddingBatch(files);
 }
 
+void TFrmVelmora::AddPathsFromOutside(const std::vector<fs::path>& paths)
+{
+    std::vector<fs::path> files;
+    for (const fs::path& path : paths)
+    {
+        std::error_code ec;
+        if (fs::is_directory(path, ec))
+        {
+            try
+            {
+                const std::vector<fs::path> found = convert::ScanFolder(path);
+                files.insert(files.end(), found.begin(), found.end());
+            }
+            catch (const convert::EFolderScanError&)
+            {
+                // a folder that cannot be listed adds nothing
+            }
+        }
+        else if (imaging::HasAcceptedExtension(path))
+        {
+            files.push_back(path);
+        }
+    }
+    AddPictureFiles(files);
+}
+
 void TFrmVelmora::StartAddingBatch(const std::vector<fs::path>& files)
 {
     std::vector<fs::path> sorted = convert::SortBatch(files);

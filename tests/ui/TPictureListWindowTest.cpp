@@ -223,6 +223,23 @@ TEST_F(TPictureListWindow, DropAddsThePicturesOnly)
     EXPECT_EQ(View().List().Item(0).path, longPath);
 }
 
+// Files and folders named from outside the window (the command line, a second start): files
+// as a drop takes them, a folder's own pictures as Open Folder adds them, one sorted batch.
+TEST_F(TPictureListWindow, PathsFromOutsideAddFilesAsADropAndFoldersAsOpenFolder)
+{
+    fs::create_directories(m_pictures / "folder" / "inner");
+    testsupport::WriteSolidPng(m_pictures / "folder" / "b.png", 8, 8, {1, 2, 3});
+    testsupport::WriteSolidPng(m_pictures / "folder" / "a.png", 8, 8, {1, 2, 3});
+    testsupport::WriteSolidPng(m_pictures / "folder" / "inner" / "deep.png", 8, 8, {1, 2, 3});
+    testsupport::WriteFileText(m_pictures / "folder" / "notes.txt", "text");
+    testsupport::WriteFileText(m_pictures / "movie.avi", "RIFF");
+    m_window->AddPathsFromOutside({Picture("z.png"), m_pictures / "folder",
+                                   m_pictures / "movie.avi", m_pictures / "gone.png",
+                                   m_pictures / "no-such-folder"});
+    WaitForBatches();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a.png", "b.png", "z.png"}));
+}
+
 // ---- the clipboard ----
 
 TEST_F(TPictureListWindow, PasteTakesFileListsInBothFormatsButNoPictureData)

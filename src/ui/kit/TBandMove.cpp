@@ -1,5 +1,6 @@
 #include "ui/kit/TBandMove.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -15,8 +16,14 @@ TBandMove::TBandMove(QWidget* band) : QObject(band), m_band(band)
 void TBandMove::Begin(Qt::MouseButton button, QPoint globalPosition)
 {
     QWidget* window = m_band->window();
-    if (button == Qt::LeftButton && window->windowHandle() &&
+    // On Wayland a window cannot place itself, and the compositor moves it for any button;
+    // Qt's X11 connection asks the window manager to move for the left button only.
+    const bool onlySystemMove =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if ((button == Qt::LeftButton || onlySystemMove) && window->windowHandle() &&
         window->windowHandle()->startSystemMove())
+        return;
+    if (onlySystemMove)
         return;
     m_byHand = true;
     m_mouseStart = globalPosition;

@@ -11,7 +11,7 @@ namespace ui::kit
 // Moves a borderless window by a band of it (its title strip): pressing any mouse button on the
 // band and dragging moves the window. The window manager does the move for the left button
 // where it can; for the other buttons, and where it cannot, the window follows the mouse
-// itself while the band holds the mouse.
+// itself while the band holds the mouse. On Wayland the compositor does every move.
 class TBandMove : public QObject
 {
     Q_OBJECT
