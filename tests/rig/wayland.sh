@@ -35,12 +35,14 @@ main_box() {
     lead_box "$XRIG_DIR/below-panel.png" 2 0 0 "$WRIG_PANEL"
 }
 # "W H X Y" of what changed on the screen since the screenshot $1; empty when nothing did.
+# Weston's panel is left out: its clock changes by itself.
 changed_box() {
     import -window root "$shot"
-    local box
-    box="$(convert "$1" "$shot" -compose difference -composite -threshold 10% -format '%@' info:)"
+    local box below="${SCREEN_WIDTH}x$((SCREEN_HEIGHT - WRIG_PANEL))+0+$WRIG_PANEL"
+    box="$(convert \( "$1" -crop "$below" +repage \) \( "$shot" -crop "$below" +repage \) \
+        -compose difference -composite -threshold 10% -format '%@' info:)"
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && ((BASH_REMATCH[1] > 0 && BASH_REMATCH[1] < 10000)) &&
-        echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+        echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} $((BASH_REMATCH[4] + WRIG_PANEL))"
     return 0
 }
 
@@ -178,9 +180,11 @@ finish_shows() {
     [[ -s $output ]] || return 1
     local w h x y
     read -r w h x y < <(changed_box "$XRIG_DIR/before.png") || return 1
-    ((w >= 434 && h >= 145 && w < 700 && h < 400)) || return 1
+    # While the dialog is up the main window is inactive, so the list's focus frame goes too:
+    # the change may reach down to the list's foot.
+    ((w >= 434 && h >= 145 && w < 700 && h < 620)) || return 1
     # Below the title bar that Qt draws on Wayland, whose icon has green in it too.
-    convert "$shot" -crop "${w}x$((h - 30))+$x+$((y + 30))" +repage "$XRIG_DIR/changed.png"
+    convert "$shot" -crop "434x115+$x+$((y + 30))" +repage "$XRIG_DIR/changed.png"
     TICK="$(lead_box "$XRIG_DIR/changed.png" 1 2 "$x" "$((y + 30))")"
     FINISH="$w $h $x $y"
     [[ -n $TICK ]]
