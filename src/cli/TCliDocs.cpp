@@ -375,10 +375,10 @@ std::string ZshCompletion()
         // --rotate applies again and again, to the inputs after it; any other option once.
         const bool repeats = option.name == "--rotate";
         const std::string exclusion = repeats ? "*" : "(" + Joined(option.names, " ") + ")";
-        const std::string spec = "[" + description + "]" + action;
+        const std::string helpAndAction = "[" + description + "]" + action;
         script += "    " + Quoted(exclusion) +
                   (names.size() > 1 ? "{" + Joined(names, ",") + "}" : names.front()) +
-                  Quoted(spec) + " \\\n";
+                  Quoted(helpAndAction) + " \\\n";
     }
     script += "    " + Quoted("*:picture or folder:_files -g '" + pictures + "(-.)'") + "\n";
     return script;
