@@ -288,6 +288,28 @@ TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
     EXPECT_EQ(window.BtnOpenFiles->focusPolicy(), Qt::NoFocus);
 }
 
+// The order a keyboard user meets the controls in: the list's sort buttons, the settings column
+// from top to bottom (the scale field only where it shows), then the list itself.
+TEST_P(TAccessibility, TabChainRunsDownTheWindow)
+{
+    ui::TFrmVelmora& window = Open();
+    QStringList chain;
+    QWidget* control = &window;
+    do
+    {
+        control = control->nextInFocusChain();
+        // A spin edit's own text field follows it in the chain; the edit is the stop.
+        if (control->window() == &window && (control->focusPolicy() & Qt::TabFocus) != 0 &&
+            control->isVisibleTo(&window) &&
+            !control->objectName().startsWith(QLatin1String("qt_")))
+            chain << control->objectName();
+    } while (control != &window);
+    EXPECT_EQ(chain.join(QLatin1Char(' ')).toStdString(),
+              "BtnAscend BtnDescend ComboBoxSize CheckBoxHor SpinEditWidth SpinEditHeight "
+              "SpinEditMargin ComboBoxCop SpinEditQuality ComboBoxPos ComboBoxMerge CheckBoxNum "
+              "BtnPrev EditTitle EditAuthor EditSubject EditKeywords ImageEnMView");
+}
+
 TEST_P(TAccessibility, LayoutPreviewPageSaysWhatItShows)
 {
     ui::TFrmVelmora& window = Open();
