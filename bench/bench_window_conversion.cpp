@@ -197,8 +197,8 @@ int RunThroughWindow(QApplication& app, const std::vector<convert::TPictureItem>
     std::vector<std::filesystem::path> files;
     for (const auto& item : items)
         files.push_back(item.path);
-    window.AddPictureFiles(files);
-    while (window.IsAddingPictures())
+    window.PictureList().AddPictureFiles(files);
+    while (window.PictureList().IsAddingPictures())
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     TGapProbe probe;
@@ -219,7 +219,7 @@ int RunThroughWindow(QApplication& app, const std::vector<convert::TPictureItem>
             dialog->BtnClose->click();
             app.quit();
         });
-    QTimer::singleShot(0, [&] { window.PM_DoS->trigger(); });
+    QTimer::singleShot(0, [&] { window.Conversion().PM_DoS->trigger(); });
     // An error box would leave the loop waiting: it is closed and reported as a failure.
     WhenShown<QMessageBox>(
         [&](QMessageBox* box)

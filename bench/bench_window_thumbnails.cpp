@@ -262,16 +262,16 @@ int Measure(QApplication& app, const fs::path& folder)
 
     ui::TFrmVelmora window(ui::CurrentWindowEdition(), program.string() + "/");
     window.show();
-    ui::TThumbnailView& view = *window.ImageEnMView;
+    ui::TThumbnailView& view = *window.PictureList().ImageEnMView;
     TGapProbe probe;
     probe.Start();
 
     // 1. Listing: frames counted and first sizes read on the worker, items appended.
     QElapsedTimer clock;
     clock.start();
-    window.AddPictureFiles(files);
+    window.PictureList().AddPictureFiles(files);
     WaitUntil(
-        app, [&] { return !window.IsAddingPictures(); }, 600000);
+        app, [&] { return !window.PictureList().IsAddingPictures(); }, 600000);
     const double listSeconds = clock.elapsed() / 1000.0;
     const qint64 listGap = probe.LongestLateMs();
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -147,7 +147,7 @@ void TakeFilesFromOutside(ui::TFrmVelmora& window, ui::THandOverServer& handOver
         &handOver, &ui::THandOverServer::PathsArrived, &window,
         [&window](const std::vector<std::filesystem::path>& arrived, const QByteArray& token)
         {
-            window.AddPathsFromOutside(arrived);
+            window.PictureList().AddPathsFromOutside(arrived);
             if (window.isMinimized())
                 window.showNormal();
             window.raise();
@@ -166,7 +166,8 @@ void TakeFilesFromOutside(ui::TFrmVelmora& window, ui::THandOverServer& handOver
     {
         std::vector<std::filesystem::path> files(paths.begin(), paths.end());
         // Once the window shows, as a drop would come.
-        QTimer::singleShot(0, &window, [&window, files] { window.AddPathsFromOutside(files); });
+        QTimer::singleShot(0, &window,
+                           [&window, files] { window.PictureList().AddPathsFromOutside(files); });
     }
 }
 

@@ -49,6 +49,26 @@ bool SizeInCell(const TPreviewLayout& layout, int w, int h, int& placedWidth, in
 
 } // namespace
 
+TPreviewRequest PreviewRequestOf(const ConversionSettings& settings,
+                                 std::span<const TPictureItem> pictures)
+{
+    TPreviewRequest request;
+    const TGridShape shape = GridShapeOf(settings);
+    request.rows = shape.rows;
+    request.columns = shape.columns;
+    request.position =
+        settings.paperChoice == kPictureSizeChoice ? kCentrePosition : settings.position;
+    request.marginTenths = RoundHalfEven(settings.margin * 10);
+    request.pageNumbers = settings.pageNumbers;
+    request.pageWidth = settings.pageWidth;
+    request.pageHeight = settings.pageHeight;
+    const std::size_t cells = static_cast<std::size_t>(shape.rows * shape.columns);
+    request.pictures.assign(pictures.begin(),
+                            pictures.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(cells, pictures.size())));
+    return request;
+}
+
 TPreviewLayout LayOutPreview(const TPreviewRequest& request)
 {
     TPreviewLayout layout;

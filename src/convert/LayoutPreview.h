@@ -1,8 +1,10 @@
 #pragma once
 
+#include "convert/ConversionSettings.h"
 #include "convert/PageGrid.h"
 #include "convert/TPictureItem.h"
 
+#include <span>
 #include <vector>
 
 namespace convert
@@ -29,6 +31,12 @@ struct TPreviewRequest
     // picture's quarter turn counter-clockwise.
     std::vector<TPictureItem> pictures;
 };
+
+// The preview of the settings a conversion takes: their page size (the page size in force, see
+// ApplyPaperChoice), grid, position, margin and page numbers, and the first rows x columns of
+// the pictures. The picture-size choice shows its one picture centred.
+TPreviewRequest PreviewRequestOf(const ConversionSettings& settings,
+                                 std::span<const TPictureItem> pictures);
 
 // One cell of the preview page: its box and the picture's box in preview pixels, and the size
 // the cell has on the real page in points.

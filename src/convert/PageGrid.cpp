@@ -1,5 +1,7 @@
 #include "convert/PageGrid.h"
 
+#include "convert/ConversionSettings.h"
+
 #include "convert/PageGeometry.h"
 
 #include <algorithm>
@@ -56,6 +58,13 @@ TGridShape ParseMergeText(std::string_view text)
     shape.rows = std::max(shape.rows, 1);
     shape.columns = std::max(shape.columns, 1);
     return shape;
+}
+
+TGridShape GridShapeOf(const ConversionSettings& settings)
+{
+    if (settings.paperChoice == kPictureSizeChoice)
+        return {};
+    return ParseMergeText(settings.merge);
 }
 
 void StartPageGrid(PageGrid& grid, int pageWidth, int pageHeight, int marginPoints, int rows,

@@ -64,6 +64,11 @@ struct TGridShape
 // as 1, and a text without a separator ("None") is one cell.
 TGridShape ParseMergeText(std::string_view text);
 
+struct ConversionSettings;
+// The grid of the pages the settings make: the grid text's, or one cell for the picture-size
+// choice (each picture on a page of its own size).
+TGridShape GridShapeOf(const ConversionSettings& settings);
+
 // Frees the previous grid and builds rows x columns empty cells of equal size inside the
 // margin (cell sizes truncated toward zero).
 void StartPageGrid(PageGrid& grid, int pageWidth, int pageHeight, int marginPoints, int rows,

@@ -177,8 +177,7 @@ public:
             const TJobOptions& options, const IFrameSource& source)
         : m_items(items), m_settings(settings), m_target(target), m_listener(listener),
           m_stop(options.stop), m_jobs(options.jobs), m_source(source),
-          m_pictureSize(settings.paperChoice == kPictureSizeChoice),
-          m_shape(m_pictureSize ? TGridShape{} : ParseMergeText(settings.merge)),
+          m_pictureSize(settings.paperChoice == kPictureSizeChoice), m_shape(GridShapeOf(settings)),
           m_margin(MarginInPoints(settings.margin))
     {
         if (!settings.textLanguages.empty())

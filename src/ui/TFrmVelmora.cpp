@@ -5,8 +5,14 @@
 #include "settings/TLanguageLook.h"
 #include "settings/TStoredSettings.h"
 #include "settings/TUpdater.h"
+#include "ui/TBusyPanel.h"
+#include "ui/TControlMaker.h"
+#include "ui/TConvertFlow.h"
 #include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TLayoutPreviewHost.h"
+#include "ui/TPictureListPanel.h"
+#include "ui/TSettingsColumn.h"
 #include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAccessible.h"
@@ -51,8 +57,6 @@ namespace ui
 namespace
 {
 
-constexpr const char* kSection = "FrmVelmora";
-
 QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -64,7 +68,14 @@ TFrmVelmora::TFrmVelmora() : TFrmVelmora(CurrentWindowEdition()) {}
 
 TFrmVelmora::TFrmVelmora(const TWindowEdition& edition, std::string programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_windowEdition(edition),
-      m_programFolder(std::move(programFolder)), m_messages(edition.edition)
+      m_programFolder(std::move(programFolder)),
+      m_messages(edition.edition), m_context{*this,
+                                             edition,
+                                             m_messages,
+                                             m_language,
+                                             [this](QWidget& target, const std::string& section)
+                                             { ApplyLanguageTo(target, section); },
+                                             {}}
 {
     setObjectName(QStringLiteral("FrmVelmora"));
     kit::InstallAccessibleFactory();
@@ -78,9 +89,12 @@ TFrmVelmora::TFrmVelmora(const TWindowEdition& edition, std::string programFolde
     // shows an empty text, whatever the language files hold.
     m_messages.LoadMessages({});
 
-    CreateControls();
+    const TControlMaker make(*this, Edition());
+    CreateFrame(make);
+    CreateParts(make);
+    StackControls();
     PlaceControls();
-    ConnectControls();
+    ConnectParts();
     FormCreate();
     CentreOnScreen();
 }
@@ -89,7 +103,7 @@ TFrmVelmora::~TFrmVelmora() = default;
 
 QString TFrmVelmora::Message(std::string_view key) const
 {
-    return QString::fromStdString(m_messages.Text(key));
+    return m_context.Message(key);
 }
 
 settings::TEdition TFrmVelmora::Edition() const
@@ -99,290 +113,76 @@ settings::TEdition TFrmVelmora::Edition() const
 
 // ---- construction ---------------------------------------------------------------------------
 
-void TFrmVelmora::CreateControls()
+void TFrmVelmora::CreateFrame(const TControlMaker& make)
 {
-    const settings::TEdition edition = Edition();
-    auto design = [edition](const char* component, const char* property)
-    {
-        const auto text = settings::DesignText(kSection, component, property, edition);
-        return text ? QString::fromStdString(*text) : QString();
-    };
-    auto name = [](QObject* object, const char* objectName)
-    {
-        object->setObjectName(QString::fromLatin1(objectName));
-        kit::SetAccessibleId(qobject_cast<QWidget*>(object));
-    };
-    auto label = [&](const char* objectName, QWidget* parentWidget = nullptr)
-    {
-        auto* result = new QLabel(parentWidget ? parentWidget : this);
-        name(result, objectName);
-        result->setText(design(objectName, "Caption"));
-        result->setProperty("AutoSize", true);
-        return result;
-    };
-    auto whiteText = [](QWidget* widget)
-    {
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        widget->setPalette(palette);
-    };
-    auto bitmapButton = [&](const char* objectName, const char* artwork)
-    {
-        auto* button = new kit::TBitmapButton(this);
-        name(button, objectName);
-        button->setText(design(objectName, "Caption"));
-        const QString hint = design(objectName, "Hint");
-        if (!hint.isEmpty())
-        {
-            button->setToolTip(hint);
-            button->setAccessibleName(hint);
-        }
-        button->SetArtwork(QString::fromLatin1(artwork));
-        return button;
-    };
-    auto spinEdit = [&](const char* objectName, double minimum, double maximum, double step,
-                        double blank, int decimals, double value)
-    {
-        auto* spin = new kit::TSpinEdit(this);
-        name(spin, objectName);
-        spin->SetRange(minimum, maximum);
-        spin->SetStep(step);
-        spin->SetBlankValue(blank);
-        spin->SetDecimals(decimals);
-        spin->SetValue(value);
-        return spin;
-    };
-    auto comboBox = [&](const char* objectName, int index)
-    {
-        auto* combo = new kit::TFlatComboBox(this);
-        name(combo, objectName);
-        combo->SetItems(design(objectName, "Items").split(QStringLiteral("||")));
-        combo->setCurrentIndex(index);
-        return combo;
-    };
-    auto edit = [&](const char* objectName)
-    {
-        auto* line = new QLineEdit(this);
-        name(line, objectName);
-        line->setProperty("flat", true);
-        return line;
-    };
-    auto menuItem = [&](QMenu* menu, const char* objectName)
-    {
-        auto* action = new QAction(design(objectName, "Caption"), menu);
-        name(action, objectName);
-        menu->addAction(action);
-        return action;
-    };
-
-    // The order of creation is the order from bottom to top.
-    ImageBk = new QLabel(this);
-    name(ImageBk, "ImageBk");
+    ImageBk = make.Picture("ImageBk");
     ImageBk->setScaledContents(false);
-    LabelMove = label("LabelMove");
+    LabelMove = make.Label("LabelMove");
     LabelMove->setProperty("AutoSize", false);
     m_bandMove = new kit::TBandMove(LabelMove);
-    LabelVer = label("LabelVer");
+    LabelVer = make.Label("LabelVer");
     LabelVer->setFont(
         kit::FontWithPixelSize(m_windowEdition.versionFontName, m_windowEdition.versionFontPixels));
-    whiteText(LabelVer);
-
-    ImageList1 = new kit::TImageList(this);
-    name(ImageList1, "ImageList1");
-    for (const char* glyph :
-         {"glyph-preview", "glyph-properties", "glyph-clear", "glyph-ascend", "glyph-descend"})
-        ImageList1->Add(QString::fromLatin1(glyph));
-    LanguageFlags = new kit::TImageList(this);
-    name(LanguageFlags, "LanguageFlags");
-
-    BtnOpenFiles = bitmapButton("BtnOpenFiles", "btn-openfiles");
-    BtnOpenFolder = bitmapButton("BtnOpenFolder", "btn-openfolder");
-    BtnConvert = bitmapButton("BtnConvert", "btn-convert");
-    BtnHelp = bitmapButton("BtnHelp", "btn-help");
-    BtnSysMinSize = bitmapButton("BtnSysMinSize", "btn-sysmin");
-    BtnSysClose = bitmapButton("BtnSysClose", "btn-sysclose");
-    LabelLanguage = label("LabelLanguage");
-    whiteText(LabelLanguage);
+    SetWhiteText(LabelVer);
+    LanguageFlags = make.ImageList("LanguageFlags");
+    BtnHelp = make.BitmapButton("BtnHelp", "btn-help");
+    BtnSysMinSize = make.BitmapButton("BtnSysMinSize", "btn-sysmin");
+    BtnSysClose = make.BitmapButton("BtnSysClose", "btn-sysclose");
+    LabelLanguage = make.Label("LabelLanguage");
+    SetWhiteText(LabelLanguage);
     LabelLanguage->setCursor(Qt::PointingHandCursor);
     LabelLanguage->installEventFilter(this);
-    ImageLanguage = new QLabel(this);
-    name(ImageLanguage, "ImageLanguage");
+    ImageLanguage = make.Picture("ImageLanguage");
     ImageLanguage->setCursor(Qt::PointingHandCursor);
     ImageLanguage->installEventFilter(this);
-
-    LabelImage = label("LabelImage");
-    auto toolButton = [&](const char* objectName, int glyph)
-    {
-        auto* button = new QToolButton(this);
-        name(button, objectName);
-        button->setIcon(ImageList1->Icon(glyph));
-        button->setAutoRaise(true);
-        const QString hint = design(objectName, "Hint");
-        button->setToolTip(hint);
-        button->setAccessibleName(hint);
-        return button;
-    };
-    BtnAscend = toolButton("BtnAscend", 3);
-    BtnDescend = toolButton("BtnDescend", 4);
-    LabelPDF = label("LabelPDF");
-    RzSeparator1 = new kit::TSeparator(this);
-    name(RzSeparator1, "RzSeparator1");
-    RzSeparator1->SetColor(kit::kSelectionColor);
-    RzPanel1 = new kit::TFlatPanel(this);
-    name(RzPanel1, "RzPanel1");
-    RzPanel1->SetColor(kit::kListPanelColor);
-    RzPanel1->SetBorder(kit::kSelectionColor, 4);
-
-    LabelInfo = label("LabelInfo");
-    whiteText(LabelInfo);
-
-    // The settings column.
-    LabelPaper = label("LabelPaper");
-    ComboBoxSize = comboBox("ComboBoxSize", 0);
-    LabelScale = label("LabelScale");
-    SpinEditScale = spinEdit("SpinEditScale", convert::kMinScale, convert::kMaxScale, 10, 5, 0,
-                             convert::kMaxScale);
-    LabelLandscape = label("LabelLandscape");
-    CheckBoxHor = new kit::TFlatCheckBox(this);
-    name(CheckBoxHor, "CheckBoxHor");
-    LabelWidth = label("LabelWidth");
-    SpinEditWidth =
-        spinEdit("SpinEditWidth", convert::kMinPageSide, convert::kMaxPageSide, 5, 1, 0, 595);
-    SpinEditWidth->setEnabled(false);
-    SpinEditWidth->setProperty("Tag", 0);
-    LabelHeight = label("LabelHeight");
-    SpinEditHeight =
-        spinEdit("SpinEditHeight", convert::kMinPageSide, convert::kMaxPageSide, 5, 1, 0, 842);
-    SpinEditHeight->setEnabled(false);
-    LabelMargin = label("LabelMargin");
-    SpinEditMargin = spinEdit("SpinEditMargin", 0, convert::kMaxMargin, 0.5, 0, 1, 1.0);
-    Labelcompress = label("Labelcompress");
-    ComboBoxCop = comboBox("ComboBoxCop", convert::kDefaultCompressionChoice);
-    LabelQuality = label("LabelQuality");
-    SpinEditQuality =
-        spinEdit("SpinEditQuality", 0, convert::kMaxQuality, 10, 5, 0, convert::kMaxQuality);
-    LabelPos = label("LabelPos");
-    ComboBoxPos = comboBox("ComboBoxPos", convert::kCentrePosition);
-    LabelMerge = label("LabelMerge");
-    ComboBoxMerge = comboBox("ComboBoxMerge", 0);
-    CheckBoxNum = new kit::TFlatCheckBox(this);
-    name(CheckBoxNum, "CheckBoxNum");
-    LabelNum = label("LabelNum");
-    BtnPrev = new QToolButton(this);
-    name(BtnPrev, "BtnPrev");
-    BtnPrev->setText(design("BtnPrev", "Caption"));
-    BtnPrev->setIcon(ImageList1->Icon(0));
-    BtnPrev->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    LabelTitle = label("LabelTitle");
-    EditTitle = edit("EditTitle");
-    LabelAuthor = label("LabelAuthor");
-    EditAuthor = edit("EditAuthor");
-    LabelSubject = label("LabelSubject");
-    EditSubject = edit("EditSubject");
-    Labelkeyword = label("Labelkeyword");
-    EditKeywords = edit("EditKeywords");
-
-    // The progress panel lies over the list.
-    PanelState = new kit::TFlatPanel(this);
-    name(PanelState, "PanelState");
-    PanelState->SetColor(Qt::white);
-    PanelState->SetBorder(kit::kSelectionColor, 4);
-    ImageState = new QLabel(PanelState);
-    name(ImageState, "ImageState");
-    ImageState->setGeometry(6, 6, 40, 40);
-    ImageState->setPixmap(
-        kit::TArtwork::Pixmap(QStringLiteral("panel-state"), devicePixelRatioF()));
-    ImageState->setScaledContents(true);
-    LabelWait = label("LabelWait", PanelState);
-    LabelWait->move(50, 10);
-    LabelWait->adjustSize();
-    RzProgressBar1 = new kit::TProgressBar(PanelState);
-    name(RzProgressBar1, "RzProgressBar1");
-    RzProgressBar1->setGeometry(50, 33, 219, 11);
-    RzProgressBar1->SetBarColor(kit::kProgressColor);
-    PanelState->hide();
-
+    LabelInfo = make.Label("LabelInfo");
+    SetWhiteText(LabelInfo);
     // The hidden faces of the skin.
-    auto face = [&](const char* objectName, const char* artwork)
-    {
-        auto* picture = new QLabel(this);
-        name(picture, objectName);
-        picture->setPixmap(QPixmap::fromImage(kit::TArtwork::Image(QString::fromLatin1(artwork))));
-        picture->hide();
-        return picture;
-    };
-    ImageFaceCN = face("ImageFaceCN", "face-cn");
-    ImageFaceEN = face("ImageFaceEN", "face-en");
-    ImageFaceFrm = face("ImageFaceFrm", "face-frm");
-
-    OpenImageEnDialog1 = new kit::TDialogHolder(this);
-    name(OpenImageEnDialog1, "OpenImageEnDialog1");
-    SaveDialog1 = new kit::TDialogHolder(this);
-    name(SaveDialog1, "SaveDialog1");
-    SaveDialog1->SetTitle(design("SaveDialog1", "Title"));
-    SaveDialog1->SetFilter(design("SaveDialog1", "Filter"));
-
-    PopupMenu1 = new QMenu(this);
-    name(PopupMenu1, "PopupMenu1");
-    PM_Prev = menuItem(PopupMenu1, "PM_Prev");
-    PM_Prev->setIcon(ImageList1->Icon(0));
-    PopupMenu1->addSeparator();
-    PM_R90 = menuItem(PopupMenu1, "PM_R90");
-    PM_R90->setProperty("Tag", 0);
-    PM_R270 = menuItem(PopupMenu1, "PM_R270");
-    PM_R270->setProperty("Tag", 1);
-    PopupMenu1->addSeparator();
-    PM_SelAll = menuItem(PopupMenu1, "PM_SelAll");
-    PM_SelBack = menuItem(PopupMenu1, "PM_SelBack");
-    PM_SelNone = menuItem(PopupMenu1, "PM_SelNone");
-    PopupMenu1->addSeparator();
-    PM_Paste = menuItem(PopupMenu1, "PM_Paste");
-    PopupMenu1->addSeparator();
-    PM_DelSel = menuItem(PopupMenu1, "PM_DelSel");
-    PM_DelAll = menuItem(PopupMenu1, "PM_DelAll");
-    PM_DelAll->setIcon(ImageList1->Icon(2));
-    PopupMenu1->addSeparator();
-    PM_Pro = menuItem(PopupMenu1, "PM_Pro");
-    PM_Pro->setIcon(ImageList1->Icon(1));
-
-    // A build without the convert menu converts from the button at once.
-    if (m_windowEdition.hasConvertMenu)
-    {
-        PopupMenuDo = new QMenu(this);
-        name(PopupMenuDo, "PopupMenuDo");
-        PM_DoS = menuItem(PopupMenuDo, "PM_DoS");
-        PM_DoM = menuItem(PopupMenuDo, "PM_DoM");
-        PM_DoM->setVisible(m_windowEdition.hasPerPageMode);
-    }
-    // Keeping JPEG files as they stand and the searchable text layer are switched in the
-    // convert menu, or, in a build without one, at the foot of the list's menu.
-    QMenu* optionMenu = PopupMenuDo ? PopupMenuDo : PopupMenu1;
-    optionMenu->addSeparator();
-    PM_KeepJpeg = menuItem(optionMenu, "PM_KeepJpeg");
-    PM_KeepJpeg->setCheckable(true);
-    PM_Ocr = menuItem(optionMenu, "PM_Ocr");
-    PM_Ocr->setCheckable(true);
-
-    PopupMenuLanguage = new QMenu(this);
-    name(PopupMenuLanguage, "PopupMenuLanguage");
-
-    if (m_windowEdition.hasDoubleClickTimer)
-    {
-        TimerDbClik = new QTimer(this);
-        name(TimerDbClik, "TimerDbClik");
-        TimerDbClik->setInterval(50);
-        TimerDbClik->setSingleShot(true);
-    }
+    ImageFaceCN = make.Face("ImageFaceCN", "face-cn");
+    ImageFaceEN = make.Face("ImageFaceEN", "face-en");
+    ImageFaceFrm = make.Face("ImageFaceFrm", "face-frm");
+    m_context.frameFace = ImageFaceFrm->pixmap().toImage();
+    PopupMenuLanguage = make.Menu("PopupMenuLanguage");
     if (m_windowEdition.hasUpdateTimer)
-    {
-        TimerUpgrade = new QTimer(this);
-        name(TimerUpgrade, "TimerUpgrade");
-        TimerUpgrade->setInterval(500);
-        TimerUpgrade->setSingleShot(true);
-    }
+        TimerUpgrade = make.Timer("TimerUpgrade", 500);
+}
 
-    // The thumbnail view lives in RzPanel1.
-    CreatePictureList();
+void TFrmVelmora::CreateParts(const TControlMaker& make)
+{
+    m_busy = new TBusyPanel(m_context, make);
+    m_pictures = new TPictureListPanel(m_context, make, m_busy->State());
+    m_column = new TSettingsColumn(m_context, make, m_pictures->ImageList1->Icon(0),
+                                   [this] { return m_pictures->FirstPicture(); });
+    m_conversion = new TConvertFlow(m_context, make, m_busy->State(), *m_column, *m_pictures);
+    m_preview = new TLayoutPreviewHost(m_context, *m_column, *m_pictures);
+}
+
+void TFrmVelmora::StackControls()
+{
+    // The controls lie from bottom to top in this order: the skin, the header band and what
+    // lies on it, the list, the status line, the settings column, and the progress panel over
+    // the list.
+    static const char* const kBottomToTop[] = {
+        "ImageBk",       "LabelMove",     "LabelVer",       "BtnOpenFiles",    "BtnOpenFolder",
+        "BtnConvert",    "BtnHelp",       "BtnSysMinSize",  "BtnSysClose",     "LabelLanguage",
+        "ImageLanguage", "LabelImage",    "BtnAscend",      "BtnDescend",      "LabelPDF",
+        "RzSeparator1",  "RzPanel1",      "LabelInfo",      "LabelPaper",      "ComboBoxSize",
+        "LabelScale",    "SpinEditScale", "LabelLandscape", "CheckBoxHor",     "LabelWidth",
+        "SpinEditWidth", "LabelHeight",   "SpinEditHeight", "LabelMargin",     "SpinEditMargin",
+        "Labelcompress", "ComboBoxCop",   "LabelQuality",   "SpinEditQuality", "LabelPos",
+        "ComboBoxPos",   "LabelMerge",    "ComboBoxMerge",  "CheckBoxNum",     "LabelNum",
+        "BtnPrev",       "LabelTitle",    "EditTitle",      "LabelAuthor",     "EditAuthor",
+        "LabelSubject",  "EditSubject",   "Labelkeyword",   "EditKeywords",    "PanelState",
+        "ImageFaceCN",   "ImageFaceEN",   "ImageFaceFrm",
+    };
+    for (const char* name : kBottomToTop)
+    {
+        if (auto* control =
+                findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            control->raise();
+    }
+    // The keyboard meets the sort buttons, the column from top to bottom, then the list.
+    QWidget::setTabOrder(m_column->EditKeywords, m_pictures->ImageEnMView);
 }
 
 void TFrmVelmora::PlaceControls()
@@ -408,89 +208,68 @@ void TFrmVelmora::PlaceControls()
     ApplyMainWindowDesign(this, m_windowEdition);
 }
 
-void TFrmVelmora::ConnectControls()
+void TFrmVelmora::ConnectParts()
 {
-    connect(BtnOpenFiles, &QAbstractButton::clicked, this, &TFrmVelmora::BtnOpenFilesClick);
-    connect(BtnOpenFolder, &QAbstractButton::clicked, this, &TFrmVelmora::BtnOpenFolderClick);
-    connect(BtnConvert, &QAbstractButton::clicked, this, &TFrmVelmora::BtnConvertClick);
     connect(BtnHelp, &QAbstractButton::clicked, this, &TFrmVelmora::BtnHelpClick);
     connect(BtnSysMinSize, &QAbstractButton::clicked, this, &TFrmVelmora::BtnSysMinSizeClick);
     connect(BtnSysClose, &QAbstractButton::clicked, this, &TFrmVelmora::BtnSysCloseClick);
-    connect(BtnAscend, &QAbstractButton::clicked, this, &TFrmVelmora::BtnAscendClick);
-    connect(BtnDescend, &QAbstractButton::clicked, this, &TFrmVelmora::BtnDescendClick);
-    connect(BtnPrev, &QAbstractButton::clicked, this, &TFrmVelmora::BtnPrevClick);
-
-    connect(PM_Prev, &QAction::triggered, this, &TFrmVelmora::PM_PrevClick);
-    connect(PM_R90, &QAction::triggered, this, [this] { PM_R90Click(PM_R90); });
-    connect(PM_R270, &QAction::triggered, this, [this] { PM_R90Click(PM_R270); });
-    connect(PM_SelAll, &QAction::triggered, this, &TFrmVelmora::PM_SelAllClick);
-    connect(PM_SelBack, &QAction::triggered, this, &TFrmVelmora::PM_SelBackClick);
-    connect(PM_SelNone, &QAction::triggered, this, &TFrmVelmora::PM_SelNoneClick);
-    connect(PM_Paste, &QAction::triggered, this, &TFrmVelmora::PM_PasteClick);
-    connect(PM_DelSel, &QAction::triggered, this, &TFrmVelmora::PM_DelSelClick);
-    connect(PM_DelAll, &QAction::triggered, this, &TFrmVelmora::PM_DelAllClick);
-    connect(PM_Pro, &QAction::triggered, this, &TFrmVelmora::PM_ProClick);
-    if (PopupMenuDo)
-    {
-        connect(PM_DoS, &QAction::triggered, this, &TFrmVelmora::PM_DoSClick);
-        connect(PM_DoM, &QAction::triggered, this, &TFrmVelmora::PM_DoMClick);
-    }
-
-    // Code that sets these controls runs their handlers too, as a user's change would; the
-    // loading of the settings and the language hold the signals back where that must not be.
-    connect(ComboBoxSize, &QComboBox::currentIndexChanged, this, &TFrmVelmora::ComboBoxSizeChange);
-    connect(CheckBoxHor, &QCheckBox::toggled, this, &TFrmVelmora::ComboBoxSizeChange);
-    connect(SpinEditWidth, &kit::TSpinEdit::ValueChanged, this, &TFrmVelmora::SpinEditWidthChange);
-    connect(SpinEditHeight, &kit::TSpinEdit::ValueChanged, this, &TFrmVelmora::SpinEditWidthChange);
-    connect(SpinEditMargin, &kit::TSpinEdit::ValueChanged, this, &TFrmVelmora::SpinEditWidthChange);
-    connect(SpinEditScale, &kit::TSpinEdit::ValueChanged, this, &TFrmVelmora::SpinEditScaleChange);
-    connect(ComboBoxPos, &QComboBox::currentIndexChanged, this, &TFrmVelmora::ComboBoxPosChange);
-    connect(ComboBoxMerge, &QComboBox::currentIndexChanged, this, &TFrmVelmora::ComboBoxPosChange);
-    connect(CheckBoxNum, &QCheckBox::toggled, this, &TFrmVelmora::CheckBoxNumClick);
-
-    // The big buttons from the keyboard: a shortcut works as a click, so nothing happens while
-    // its button is disabled. The buttons stay out of the Tab chain.
-    kit::SetButtonShortcut(BtnOpenFiles, QKeySequence(Qt::CTRL | Qt::Key_O));
-    kit::SetButtonShortcut(BtnOpenFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    kit::SetButtonShortcut(BtnConvert, QKeySequence(Qt::CTRL | Qt::Key_Return));
-    kit::SetButtonShortcut(BtnHelp, QKeySequence(Qt::Key_F1));
-    kit::SetButtonShortcut(BtnSysClose, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    // The keypad's Enter opens the convert menu too.
-    auto* convertByEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
-    connect(convertByEnter, &QShortcut::activated, BtnConvert, &QAbstractButton::click);
-
-    // The fields are named by the labels beside them.
-    const std::array<std::pair<QLabel*, QWidget*>, 15> labelled = {{
-        {LabelPaper, ComboBoxSize},
-        {LabelScale, SpinEditScale},
-        {LabelLandscape, CheckBoxHor},
-        {LabelWidth, SpinEditWidth},
-        {LabelHeight, SpinEditHeight},
-        {LabelMargin, SpinEditMargin},
-        {Labelcompress, ComboBoxCop},
-        {LabelQuality, SpinEditQuality},
-        {LabelPos, ComboBoxPos},
-        {LabelMerge, ComboBoxMerge},
-        {LabelNum, CheckBoxNum},
-        {LabelTitle, EditTitle},
-        {LabelAuthor, EditAuthor},
-        {LabelSubject, EditSubject},
-        {Labelkeyword, EditKeywords},
-    }};
-    for (const auto& [label, field] : labelled)
-        kit::LabelControl(label, field);
-    kit::LabelControl(LabelImage, ImageEnMView);
-    // The status line is announced as a status bar; every control of the Tab chain shows the
-    // focus.
-    kit::SetAccessibleRole(LabelInfo, QAccessible::StatusBar);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{BtnAscend, BtnDescend, BtnPrev, CheckBoxHor, CheckBoxNum})
-        kit::ShowFocusMark(control);
-
     if (TimerUpgrade)
         connect(TimerUpgrade, &QTimer::timeout, this, &TFrmVelmora::TimerUpgradeTimer);
-    if (TimerDbClik)
-        connect(TimerDbClik, &QTimer::timeout, this, &TFrmVelmora::TimerDbClikTimer);
+    kit::SetButtonShortcut(BtnHelp, QKeySequence(Qt::Key_F1));
+    kit::SetButtonShortcut(BtnSysClose, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // The status line is announced as a status bar.
+    kit::SetAccessibleRole(LabelInfo, QAccessible::StatusBar);
+
+    // The list and the column change the page; the preview, the first picture's page size and
+    // the status line follow.
+    TLayoutPreviewHost* preview = m_preview;
+    TSettingsColumn* column = m_column;
+    connect(m_column, &TSettingsColumn::LayoutChanged, preview,
+            &TLayoutPreviewHost::RefreshLayoutPreview);
+    connect(m_column->BtnPrev, &QAbstractButton::clicked, preview,
+            &TLayoutPreviewHost::BtnPrevClick);
+    connect(m_pictures, &TPictureListPanel::CountChanged, this, &TFrmVelmora::RefreshStatusLine);
+    connect(m_pictures, &TPictureListPanel::ListChanged, this,
+            [column, preview]
+            {
+                column->RefreshFirstPictureSize();
+                preview->RefreshLayoutPreview();
+            });
+    connect(m_pictures, &TPictureListPanel::FirstPictureSizeLearned, column,
+            &TSettingsColumn::RefreshFirstPictureSize);
+    connect(&m_busy->State(), &TBusyState::StateChanged, this, &TFrmVelmora::BusyStateChanged);
+}
+
+void TFrmVelmora::BusyStateChanged()
+{
+    const bool converting = m_busy->IsRunning(TBusyState::TWork::Converting);
+    if (converting != m_convertingControls)
+    {
+        m_convertingControls = converting;
+        SetConvertingState(converting);
+    }
+    // The commands that start more work wait until nothing runs.
+    SetStartCommandsEnabled(!m_busy->State().IsBusy());
+}
+
+void TFrmVelmora::SetConvertingState(bool converting)
+{
+    m_column->SetLocked(converting);
+    // A batch of pictures still being counted keeps the commands that would start another.
+    SetStartCommandsEnabled(!converting && !m_pictures->IsAddingPictures());
+}
+
+void TFrmVelmora::SetStartCommandsEnabled(bool enabled)
+{
+    m_pictures->BtnOpenFiles->setEnabled(enabled);
+    m_pictures->BtnOpenFolder->setEnabled(enabled);
+    m_conversion->BtnConvert->setEnabled(enabled);
+}
+
+void TFrmVelmora::ApplyLanguageTo(QWidget& target, const std::string& section) const
+{
+    ApplyWindowLanguage(&target, section, LanguageFileOf(m_programFolder, m_language), m_language,
+                        Edition());
 }
 
 void TFrmVelmora::CentreOnScreen()
@@ -531,7 +310,7 @@ void TFrmVelmora::FormCreate()
     ImageLanguage->setVisible(m_windowEdition.languageSelectorVisible);
 
     // 4. and 5. The paper list, then the stored settings that select its entries.
-    FillPaperList();
+    m_column->FillPaperList();
     LoadSettings();
 
     // 6. The skin fills the whole window.
@@ -556,8 +335,7 @@ void TFrmVelmora::FormCreate()
     m_shadow->SetShadowColor(kit::FromColorNumber(10582346));
 
     // 15. The open dialog's filter, from the formats the picture library reads.
-    OpenImageEnDialog1->SetFilter(m_windowEdition.ownOpenFilter ? BuildOpenFilter()
-                                                                : LibraryOpenFilter());
+    m_pictures->FillOpenFilter();
 
     // 16. The update check shortly after start.
     if (m_updatePosition == 0 && m_windowEdition.startsUpdater && TimerUpgrade)
@@ -572,11 +350,11 @@ void TFrmVelmora::FormClose()
     // Work still running stops first: nothing may touch the window once it is gone.
     if (TimerUpgrade)
         TimerUpgrade->stop();
-    if (TimerDbClik)
-        TimerDbClik->stop();
-    StopAddingPictures();
-    StopConversionAndWait();
-    ClosePreviewWindows();
+    if (m_pictures->TimerDbClik)
+        m_pictures->TimerDbClik->stop();
+    m_pictures->StopAddingPictures();
+    m_conversion->StopConversionAndWait();
+    m_preview->ClosePreviewWindows();
 
     // 1. The settings.
     SaveSettings();
@@ -608,37 +386,9 @@ void TFrmVelmora::LoadSettings()
     const settings::TStoredSettings stored = settings::LoadSettings(m_settingsFile, Edition());
     m_language = stored.language;
     m_updatePosition = stored.updatePosition;
-    CurPath = stored.pictureFolder;
-    OutPath = stored.outputFolder;
-    CustomWidth = stored.customWidth;
-    CustomHeight = stored.customHeight;
-    {
-        // Setting the controls one by one must not run their handlers against half-loaded
-        // values; the paper choice handler runs once at the end instead.
-        const std::array<QObject*, 11> controls = {ComboBoxCop,     ComboBoxSize,  CheckBoxHor,
-                                                   SpinEditScale,   SpinEditWidth, SpinEditHeight,
-                                                   ComboBoxPos,     ComboBoxMerge, SpinEditMargin,
-                                                   SpinEditQuality, CheckBoxNum};
-        std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-        for (QObject* control : controls)
-            blockers.push_back(std::make_unique<QSignalBlocker>(control));
-
-        ComboBoxCop->setCurrentIndex(stored.compression);
-        ComboBoxSize->setCurrentIndex(stored.paperSize);
-        CheckBoxHor->setChecked(stored.landscape);
-        SpinEditScale->SetValue(stored.scale);
-        SpinEditWidth->SetValue(595);
-        SpinEditHeight->SetValue(842);
-        ComboBoxPos->setCurrentIndex(stored.position);
-        ComboBoxMerge->setCurrentIndex(stored.merge);
-        SpinEditMargin->SetValue(stored.margin);
-        SpinEditQuality->SetValue(stored.jpegQuality);
-        CheckBoxNum->setChecked(stored.pageNumbers);
-    }
-    PM_KeepJpeg->setChecked(stored.keepJpeg);
-    PM_Ocr->setChecked(stored.textLayer);
-    m_textLanguages = stored.textLanguages;
-    ComboBoxSizeChange();
+    m_pictures->CurPath = stored.pictureFolder;
+    m_conversion->LoadSettings(stored);
+    m_column->LoadSettings(stored);
 }
 
 void TFrmVelmora::SaveSettings()
@@ -646,22 +396,9 @@ void TFrmVelmora::SaveSettings()
     settings::TStoredSettings stored;
     stored.language = m_language;
     stored.updatePosition = m_updatePosition;
-    stored.pictureFolder = CurPath;
-    stored.outputFolder = OutPath;
-    stored.compression = ComboBoxCop->ClampedIndex();
-    stored.landscape = CheckBoxHor->isChecked();
-    stored.paperSize = ComboBoxSize->ClampedIndex();
-    stored.scale = SpinEditScale->IntValue();
-    stored.customWidth = CustomWidth;
-    stored.customHeight = CustomHeight;
-    stored.position = ComboBoxPos->ClampedIndex();
-    stored.merge = ComboBoxMerge->ClampedIndex();
-    stored.margin = SpinEditMargin->Value();
-    stored.jpegQuality = SpinEditQuality->IntValue();
-    stored.pageNumbers = CheckBoxNum->isChecked();
-    stored.keepJpeg = PM_KeepJpeg->isChecked();
-    stored.textLayer = PM_Ocr->isChecked();
-    stored.textLanguages = m_textLanguages;
+    stored.pictureFolder = m_pictures->CurPath;
+    m_column->SaveSettings(stored);
+    m_conversion->SaveSettings(stored);
     // A settings file that cannot be written is left as it was, without a message.
     settings::SaveSettings(m_settingsFile, stored, Edition());
 }

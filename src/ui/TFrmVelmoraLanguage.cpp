@@ -5,8 +5,12 @@
 #include "settings/TLanguageLook.h"
 #include "settings/TStatusLine.h"
 #include "settings/TUpdater.h"
+#include "ui/TBusyPanel.h"
+#include "ui/TConvertFlow.h"
 #include "ui/TEditionLayout.h"
 #include "ui/TLanguageApplier.h"
+#include "ui/TPictureListPanel.h"
+#include "ui/TSettingsColumn.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
@@ -34,60 +38,52 @@ namespace ui
 
 void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
 {
-    // 1. The language and its file.
     m_language = language;
-    const std::filesystem::path file = LanguageFileOf(m_programFolder, language);
-
-    {
-        // Replacing and reselecting list entries is not a choice of the user: the handlers stay
-        // quiet until the lists are whole again.
-        const QSignalBlocker blockPos(ComboBoxPos);
-        const QSignalBlocker blockSize(ComboBoxSize);
-        const QSignalBlocker blockMerge(ComboBoxMerge);
-        const QSignalBlocker blockCop(ComboBoxCop);
-
-        // 2. The selections a new list of entries would lose.
-        const int position = ComboBoxPos->currentIndex();
-        const int paper = ComboBoxSize->currentIndex();
-        const int merge = ComboBoxMerge->currentIndex();
-        const int compression = ComboBoxCop->currentIndex();
-
-        // 3. and 4. The messages, then the window's texts.
-        m_messages.LoadMessages(file);
-        ApplyFormLanguage(this, "FrmVelmora", file);
-
-        // 5. The flag.
-        ShowLanguageFlag(flagIndex);
-
-        // 6. The two special paper choices follow the messages, whatever the section said.
-        const int count = ComboBoxSize->count();
-        if (count >= 2)
-        {
-            ComboBoxSize->setItemText(count - 1, Message("MS_Custom"));
-            ComboBoxSize->setItemText(count - 2, Message("MS_FirstPic"));
-        }
-
-        // 7. and 8. The selections again.
-        ComboBoxPos->setCurrentIndex(position);
-        ComboBoxSize->setCurrentIndex(paper);
-        ComboBoxCop->setCurrentIndex(compression);
-        if (ComboBoxMerge->count() == 0)
-            ComboBoxMerge->addItem(QStringLiteral("None"));
-        ComboBoxMerge->setCurrentIndex(merge >= 0 && merge < ComboBoxMerge->count() ? merge : 0);
-    }
-
+    ApplyLanguageTexts(LanguageFileOf(m_programFolder, language), flagIndex);
     // The check boxes are named by their labels, which the language may have changed.
     kit::RefreshLabelNames(this);
 
-    // 9. The language's look: fonts, title, section labels, skin.
+    // The language's look: fonts, title, section labels, skin.
     const settings::TLanguageLook look = settings::TLanguageLooks::LookOf(language, Edition());
-    const std::string& fontName = look.windowFont.name;
-    const QFont windowFont = QFontOf(look.windowFont);
-    SetWindowFont(this, windowFont);
-    const QString title = QString::fromStdString(look.applicationTitle);
+    ApplyLanguageFonts(look);
     // The title goes on this window alone: an application display name would be appended by
     // Qt to the title of every other window and dialog, whose titles are their captions.
-    setWindowTitle(title);
+    setWindowTitle(QString::fromStdString(look.applicationTitle));
+    if (m_windowEdition.versionFromMessages)
+        RefreshVersionLabel();
+    PaintSkinOfLanguage();
+    for (QLabel* label : findChildren<QLabel*>())
+        AutoSizeLabel(label);
+    if (m_windowEdition.alignsLabels)
+        AlignLabels();
+
+    // The dialogs' titles.
+    m_pictures->OpenImageEnDialog1->SetTitle(Message("MS_SelImage"));
+    m_conversion->SaveDialog1->SetTitle(Message("MS_SaveAs"));
+
+    // The sort buttons after the label, which may have grown.
+    QWidget* label = m_pictures->LabelImage;
+    QWidget* ascend = m_pictures->BtnAscend;
+    ascend->move(label->x() + label->width() + 13, ascend->y());
+    m_pictures->BtnDescend->move(ascend->x() + 26, m_pictures->BtnDescend->y());
+}
+
+void TFrmVelmora::ApplyLanguageTexts(const std::filesystem::path& file, int flagIndex)
+{
+    // The lists of the column keep their choices across the new texts.
+    m_column->KeepChoicesAcross(
+        [&]
+        {
+            m_messages.LoadMessages(file);
+            ApplyFormLanguage(this, "FrmVelmora", file);
+            ShowLanguageFlag(flagIndex);
+        });
+}
+
+void TFrmVelmora::ApplyLanguageFonts(const settings::TLanguageLook& look)
+{
+    const std::string& fontName = look.windowFont.name;
+    SetWindowFont(this, QFontOf(look.windowFont));
     const auto fontOf = [&](const QWidget* widget, const settings::TDesignFont& designFont)
     {
         QFont font = widget->font();
@@ -95,52 +91,44 @@ void TFrmVelmora::ApplyLanguage(const std::string& language, int flagIndex)
         font.setPixelSize(PixelSizeOfFont(designFont));
         return font;
     };
-    // 10. The labels and buttons with fonts of their own. In a build whose status labels keep
-    // their design fonts, only the two section labels follow the language.
-    for (QLabel* label : {LabelWait, LabelImage, LabelPDF, LabelInfo, LabelLanguage})
+    // The labels with fonts of their own. In a build whose status labels keep their design
+    // fonts, only the two section labels follow the language.
+    QLabel* const sectionLabels[] = {m_pictures->LabelImage, m_column->LabelPDF};
+    for (QLabel* label : sectionLabels)
     {
-        const bool sectionLabel = label == LabelImage || label == LabelPDF;
-        if (!sectionLabel && !look.statusLabelsTakeWindowFont)
-            continue;
         QFont font = fontOf(label, look.windowFont);
-        font.setBold(sectionLabel && look.boldSectionLabels);
+        font.setBold(look.boldSectionLabels);
         label->setFont(font);
     }
+    if (look.statusLabelsTakeWindowFont)
+    {
+        for (QLabel* label : {m_busy->LabelWait, LabelInfo, LabelLanguage})
+        {
+            QFont font = fontOf(label, look.windowFont);
+            font.setBold(false);
+            label->setFont(font);
+        }
+    }
     LabelVer->setFont(fontOf(LabelVer, look.versionLabelFont));
-    const std::array<kit::TBitmapButton*, 4> bigButtons = {BtnOpenFiles, BtnOpenFolder, BtnConvert,
-                                                           BtnHelp};
+    // A caption too wide for its button is drawn smaller; the row of big buttons keeps one size.
+    const std::array<kit::TBitmapButton*, 4> bigButtons = {
+        m_pictures->BtnOpenFiles, m_pictures->BtnOpenFolder, m_conversion->BtnConvert, BtnHelp};
     for (kit::TBitmapButton* button : bigButtons)
         button->setFont(fontOf(button, look.bigButtonFont));
-    // A caption too wide for its button is drawn smaller; the row keeps one size.
     kit::TBitmapButton::ShareCaptionSize(bigButtons);
-    if (m_windowEdition.versionFromMessages)
-        RefreshVersionLabel();
-    PaintSkinOfLanguage();
-    for (QLabel* label : findChildren<QLabel*>())
-        AutoSizeLabel(label);
+}
 
-    // 11. Labels centred on the controls they name (in the builds that align them).
-    if (m_windowEdition.alignsLabels)
-    {
-        const auto centre = [](QWidget* label, const QWidget* partner)
-        { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
-        centre(LabelTitle, EditTitle);
-        centre(LabelAuthor, EditAuthor);
-        centre(LabelSubject, EditSubject);
-        centre(Labelkeyword, EditKeywords);
-        centre(LabelImage, BtnAscend);
-        centre(LabelLanguage, ImageLanguage);
-        LabelPDF->move(LabelPDF->x(), LabelImage->y());
-        LabelWait->move(LabelWait->x(), RzProgressBar1->y() - LabelWait->height() - 4);
-    }
-
-    // 12. The dialogs' titles.
-    OpenImageEnDialog1->SetTitle(Message("MS_SelImage"));
-    SaveDialog1->SetTitle(Message("MS_SaveAs"));
-
-    // 13. The sort buttons after the label, which may have grown.
-    BtnAscend->move(LabelImage->x() + LabelImage->width() + 13, BtnAscend->y());
-    BtnDescend->move(BtnAscend->x() + 26, BtnDescend->y());
+void TFrmVelmora::AlignLabels()
+{
+    // Labels centred on the controls they name.
+    const auto centre = [](QWidget* label, const QWidget* partner)
+    { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
+    m_column->AlignLabels();
+    centre(m_pictures->LabelImage, m_pictures->BtnAscend);
+    centre(LabelLanguage, ImageLanguage);
+    m_column->LabelPDF->move(m_column->LabelPDF->x(), m_pictures->LabelImage->y());
+    QLabel* wait = m_busy->LabelWait;
+    wait->move(wait->x(), m_busy->RzProgressBar1->y() - wait->height() - 4);
 }
 
 void TFrmVelmora::BuildLanguageMenu()
@@ -230,7 +218,7 @@ void TFrmVelmora::RefreshVersionLabel()
 void TFrmVelmora::RefreshStatusLine()
 {
     LabelInfo->setText(QString::fromStdString(settings::StatusLineText(
-        m_messages, PictureCount(), m_windowEdition.singularFileInStatus)));
+        m_messages, m_pictures->PictureCount(), m_windowEdition.singularFileInStatus)));
     LabelInfo->adjustSize();
 }
 

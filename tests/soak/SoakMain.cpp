@@ -305,7 +305,7 @@ public:
             ConvertToOneFile(m_out / ("round-" + std::to_string(cycle) + ".pdf"));
         if (Runs("pages"))
             ConvertPerPage(m_out / ("round-" + std::to_string(cycle)));
-        if (m_window->PictureCount() > 0)
+        if (m_window->PictureList().PictureCount() > 0)
             DeleteAll();
         fs::remove_all(m_out);
         fs::create_directories(m_out);
@@ -329,7 +329,7 @@ private:
         return m_skip.find("," + step + ",") == std::string::npos;
     }
 
-    ui::TThumbnailView& View() { return *m_window->ImageEnMView; }
+    ui::TThumbnailView& View() { return *m_window->PictureList().ImageEnMView; }
 
     void Drop()
     {
@@ -343,29 +343,30 @@ private:
         QApplication::sendEvent(View().viewport(), &enter);
         QDropEvent drop(QPointF(30, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(View().viewport(), &drop);
-        WaitFor([this] { return !m_window->IsAddingPictures(); }, "the dropped pictures");
+        WaitFor([this] { return !m_window->PictureList().IsAddingPictures(); },
+                "the dropped pictures");
         Pump();
-        if (m_window->PictureCount() != m_items)
-            Fault("the drop gave " + std::to_string(m_window->PictureCount()) +
+        if (m_window->PictureList().PictureCount() != m_items)
+            Fault("the drop gave " + std::to_string(m_window->PictureList().PictureCount()) +
                   " list items instead of " + std::to_string(m_items));
     }
 
     void SortAndTurn()
     {
-        m_window->BtnDescend->click();
-        m_window->BtnAscend->click();
-        const std::size_t count = static_cast<std::size_t>(m_window->PictureCount());
+        m_window->PictureList().BtnDescend->click();
+        m_window->PictureList().BtnAscend->click();
+        const std::size_t count = static_cast<std::size_t>(m_window->PictureList().PictureCount());
         if (count == 0)
             return;
         View().SelectOnly(0);
-        m_window->PM_R90->trigger();
+        m_window->PictureList().PM_R90->trigger();
         std::vector<std::size_t> every;
         for (std::size_t i = 0; i < count; i += 2)
             every.push_back(i);
         View().SetSelection(every);
-        m_window->PM_R270->trigger();
+        m_window->PictureList().PM_R270->trigger();
         View().SelectAll();
-        m_window->PM_R90->trigger();
+        m_window->PictureList().PM_R90->trigger();
         View().ClearSelection();
         Pump();
     }
@@ -374,7 +375,7 @@ private:
     // ends with one), each waited for until the picture is in.
     void PicturePreview()
     {
-        const int count = m_window->PictureCount();
+        const int count = m_window->PictureList().PictureCount();
         for (const int index : {0, count - 1})
         {
             if (index < 0)
@@ -386,7 +387,7 @@ private:
                                                 preview->WaitUntilLoaded();
                                                 preview->BtnOk->click();
                                             });
-            m_window->ShowPicturePreview();
+            m_window->PictureList().ShowPicturePreview();
             if (!answer.Seen())
                 Fault("the picture preview did not show");
             Pump();
@@ -395,8 +396,8 @@ private:
 
     void LayoutPreview()
     {
-        m_window->BtnPrevClick();
-        QPointer<ui::TFrmPreviewPDF> preview = m_window->LayoutPreview();
+        m_window->PreviewHost().BtnPrevClick();
+        QPointer<ui::TFrmPreviewPDF> preview = m_window->PreviewHost().LayoutPreview();
         if (!preview)
         {
             Fault("the layout preview did not open");
@@ -415,7 +416,8 @@ private:
         TAnswer<ui::TFrmEndMsg> finish("finish dialog after " + what,
                                        [](ui::TFrmEndMsg* dialog) { dialog->BtnClose->click(); });
         WaitFor([&] { return finish.Done(); }, "the end of " + what);
-        WaitFor([this] { return !m_window->IsConverting(); }, "the job to stop after " + what);
+        WaitFor([this] { return !m_window->Conversion().IsConverting(); },
+                "the job to stop after " + what);
         Pump();
     }
 
@@ -428,7 +430,7 @@ private:
                                           dialog->selectFile(QString::fromStdString(file.string()));
                                           static_cast<QDialog*>(dialog)->accept();
                                       });
-            m_window->PM_DoS->trigger();
+            m_window->Conversion().PM_DoS->trigger();
         }
         WaitForFinish("the single document");
         if (!fs::is_regular_file(file) || fs::file_size(file) == 0)
@@ -446,7 +448,7 @@ private:
                                                          QString::fromStdString(folder.string()));
                                                      dialog->BtnOk->click();
                                                  });
-            m_window->PM_DoM->trigger();
+            m_window->Conversion().PM_DoM->trigger();
         }
         WaitForFinish("the documents per page");
         std::size_t made = 0;
@@ -461,11 +463,12 @@ private:
         {
             TAnswer<QMessageBox> question("question before emptying the list", [](QMessageBox* box)
                                           { box->button(QMessageBox::Yes)->click(); });
-            m_window->PM_DelAllClick();
+            m_window->PictureList().PM_DelAllClick();
         }
         Pump();
-        if (m_window->PictureCount() != 0)
-            Fault("the list still holds " + std::to_string(m_window->PictureCount()) + " items");
+        if (m_window->PictureList().PictureCount() != 0)
+            Fault("the list still holds " + std::to_string(m_window->PictureList().PictureCount()) +
+                  " items");
     }
 
     std::vector<fs::path> m_pictures;

@@ -93,12 +93,17 @@ TEST_P(TAccessibility, EveryFieldIsNamedByItsLabel)
 {
     ui::TFrmVelmora& window = Open();
     const std::vector<std::pair<QLabel*, QWidget*>> labelled = {
-        {window.LabelScale, window.SpinEditScale},     {window.LabelWidth, window.SpinEditWidth},
-        {window.LabelHeight, window.SpinEditHeight},   {window.LabelMargin, window.SpinEditMargin},
-        {window.LabelQuality, window.SpinEditQuality}, {window.LabelLandscape, window.CheckBoxHor},
-        {window.LabelNum, window.CheckBoxNum},         {window.LabelTitle, window.EditTitle},
-        {window.LabelAuthor, window.EditAuthor},       {window.LabelSubject, window.EditSubject},
-        {window.Labelkeyword, window.EditKeywords},
+        {window.SettingsColumn().LabelScale, window.SettingsColumn().SpinEditScale},
+        {window.SettingsColumn().LabelWidth, window.SettingsColumn().SpinEditWidth},
+        {window.SettingsColumn().LabelHeight, window.SettingsColumn().SpinEditHeight},
+        {window.SettingsColumn().LabelMargin, window.SettingsColumn().SpinEditMargin},
+        {window.SettingsColumn().LabelQuality, window.SettingsColumn().SpinEditQuality},
+        {window.SettingsColumn().LabelLandscape, window.SettingsColumn().CheckBoxHor},
+        {window.SettingsColumn().LabelNum, window.SettingsColumn().CheckBoxNum},
+        {window.SettingsColumn().LabelTitle, window.SettingsColumn().EditTitle},
+        {window.SettingsColumn().LabelAuthor, window.SettingsColumn().EditAuthor},
+        {window.SettingsColumn().LabelSubject, window.SettingsColumn().EditSubject},
+        {window.SettingsColumn().Labelkeyword, window.SettingsColumn().EditKeywords},
     };
     for (const auto& [label, field] : labelled)
     {
@@ -108,7 +113,8 @@ TEST_P(TAccessibility, EveryFieldIsNamedByItsLabel)
     }
     // The lists are named by their entry, as Qt does on Linux; the label is their relation.
     for (const auto& [label, combo] : std::vector<std::pair<QLabel*, QWidget*>>{
-             {window.LabelPaper, window.ComboBoxSize}, {window.Labelcompress, window.ComboBoxCop}})
+             {window.SettingsColumn().LabelPaper, window.SettingsColumn().ComboBoxSize},
+             {window.SettingsColumn().Labelcompress, window.SettingsColumn().ComboBoxCop}})
     {
         const auto relations = Of(combo)->relations(QAccessible::Label);
         ASSERT_EQ(relations.size(), 1);
@@ -117,19 +123,23 @@ TEST_P(TAccessibility, EveryFieldIsNamedByItsLabel)
 
     // A new language renames the check boxes with their labels.
     window.ApplyLanguage("Chinese", 1);
-    EXPECT_EQ(Of(window.CheckBoxHor)->text(QAccessible::Name),
-              window.LabelLandscape->text().trimmed());
-    EXPECT_NE(window.LabelLandscape->text().trimmed(), QStringLiteral("Landscape"));
+    EXPECT_EQ(Of(window.SettingsColumn().CheckBoxHor)->text(QAccessible::Name),
+              window.SettingsColumn().LabelLandscape->text().trimmed());
+    EXPECT_NE(window.SettingsColumn().LabelLandscape->text().trimmed(),
+              QStringLiteral("Landscape"));
 }
 
 TEST_P(TAccessibility, ButtonsAreNamedByCaptionOrHintAndWindowsAreFrames)
 {
     ui::TFrmVelmora& window = Open();
     EXPECT_EQ(Of(&window)->role(), QAccessible::Window);
-    EXPECT_EQ(Of(window.BtnOpenFiles)->text(QAccessible::Name), window.BtnOpenFiles->text());
-    EXPECT_EQ(Of(window.BtnConvert)->text(QAccessible::Name), window.BtnConvert->text());
+    EXPECT_EQ(Of(window.PictureList().BtnOpenFiles)->text(QAccessible::Name),
+              window.PictureList().BtnOpenFiles->text());
+    EXPECT_EQ(Of(window.Conversion().BtnConvert)->text(QAccessible::Name),
+              window.Conversion().BtnConvert->text());
     for (QAbstractButton* button : std::vector<QAbstractButton*>{
-             window.BtnAscend, window.BtnDescend, window.BtnSysClose, window.BtnSysMinSize})
+             window.PictureList().BtnAscend, window.PictureList().BtnDescend, window.BtnSysClose,
+             window.BtnSysMinSize})
     {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_FALSE(button->toolTip().isEmpty());
@@ -150,20 +160,22 @@ TEST_P(TAccessibility, ButtonsAreNamedByCaptionOrHintAndWindowsAreFrames)
 TEST_P(TAccessibility, SpinEditsReportTheNumberTheyShow)
 {
     ui::TFrmVelmora& window = Open();
-    window.SpinEditWidth->SetValue(595);
-    QAccessibleInterface* width = Of(window.SpinEditWidth);
+    window.SettingsColumn().SpinEditWidth->SetValue(595);
+    QAccessibleInterface* width = Of(window.SettingsColumn().SpinEditWidth);
     ASSERT_NE(width->valueInterface(), nullptr);
     EXPECT_EQ(width->role(), QAccessible::SpinBox);
     EXPECT_EQ(width->valueInterface()->currentValue().toDouble(), 595.0);
     EXPECT_EQ(width->valueInterface()->maximumValue().toDouble(), 10000.0);
     EXPECT_EQ(width->text(QAccessible::Value), QStringLiteral("595"));
 
-    window.SpinEditMargin->SetValue(1.26);
-    EXPECT_EQ(Of(window.SpinEditMargin)->valueInterface()->currentValue().toDouble(), 1.3);
+    window.SettingsColumn().SpinEditMargin->SetValue(1.26);
+    EXPECT_EQ(
+        Of(window.SettingsColumn().SpinEditMargin)->valueInterface()->currentValue().toDouble(),
+        1.3);
 
     // A blank field says nothing rather than a number it does not show.
-    window.SpinEditQuality->SetBlank();
-    QAccessibleInterface* quality = Of(window.SpinEditQuality);
+    window.SettingsColumn().SpinEditQuality->SetBlank();
+    QAccessibleInterface* quality = Of(window.SettingsColumn().SpinEditQuality);
     EXPECT_FALSE(quality->valueInterface()->currentValue().isValid());
     EXPECT_EQ(quality->text(QAccessible::Value), QString());
 }
@@ -177,8 +189,8 @@ TEST_P(TAccessibility, StatusLineIsAStatusBarThatAnnouncesItsChanges)
 
     const fs::path picture = m_pictures / "a.jpg";
     testsupport::WritePhotoJpeg(picture, 40, 30, 1);
-    window.AddPictureFiles({picture});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsAddingPictures(); }, 10000));
+    window.PictureList().AddPictureFiles({picture});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PictureList().IsAddingPictures(); }, 10000));
     EXPECT_TRUE(window.LabelInfo->text().startsWith(QStringLiteral("1 ")));
     EXPECT_EQ(status->text(QAccessible::Name), window.LabelInfo->text());
 }
@@ -187,8 +199,9 @@ TEST_P(TAccessibility, DescriptionsAreObjectNamesWhenTestToolsAskForThem)
 {
     const uitest::TScopedEnvironment ids("VELMORA_ACCESSIBLE_IDS", "1");
     ui::TFrmVelmora& window = Open();
-    for (QWidget* control : std::vector<QWidget*>{&window, window.BtnOpenFiles, window.ComboBoxCop,
-                                                  window.SpinEditWidth, window.LabelInfo})
+    for (QWidget* control : std::vector<QWidget*>{
+             &window, window.PictureList().BtnOpenFiles, window.SettingsColumn().ComboBoxCop,
+             window.SettingsColumn().SpinEditWidth, window.LabelInfo})
         EXPECT_EQ(Of(control)->text(QAccessible::Description), control->objectName());
 }
 
@@ -216,22 +229,26 @@ TEST_P(TAccessibility, ShortcutsClickTheirButtonsOnlyWhileEnabled)
     struct TKey
     {
         QAbstractButton* button;
+        QObject* handler; // the part (or window) whose handler the button runs
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         const char* shown;
     };
+    ui::TPictureListPanel& list = window.PictureList();
     const std::vector<TKey> keys = {
-        {window.BtnOpenFiles, Qt::Key_O, Qt::ControlModifier, "Ctrl+O"},
-        {window.BtnOpenFolder, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+O"},
-        {window.BtnConvert, Qt::Key_Return, Qt::ControlModifier, "Ctrl+Return"},
-        {window.BtnHelp, Qt::Key_F1, Qt::NoModifier, "F1"},
-        {window.BtnSysClose, Qt::Key_Q, Qt::ControlModifier, "Ctrl+Q"},
+        {list.BtnOpenFiles, &list, Qt::Key_O, Qt::ControlModifier, "Ctrl+O"},
+        {list.BtnOpenFolder, &list, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier,
+         "Ctrl+Shift+O"},
+        {window.Conversion().BtnConvert, &window.Conversion(), Qt::Key_Return, Qt::ControlModifier,
+         "Ctrl+Return"},
+        {window.BtnHelp, &window, Qt::Key_F1, Qt::NoModifier, "F1"},
+        {window.BtnSysClose, &window, Qt::Key_Q, Qt::ControlModifier, "Ctrl+Q"},
     };
     for (const TKey& key : keys)
     {
         SCOPED_TRACE(key.shown);
-        // The window's own handler stays out of it: only the click counts here.
-        QObject::disconnect(key.button, &QAbstractButton::clicked, &window, nullptr);
+        // The handler stays out of it: only the click counts here.
+        QObject::disconnect(key.button, &QAbstractButton::clicked, key.handler, nullptr);
         QSignalSpy clicks(key.button, &QAbstractButton::clicked);
         QTest::keyClick(&window, key.key, key.modifiers);
         uitest::ProcessEvents();
@@ -254,29 +271,34 @@ TEST_P(TAccessibility, ShortcutsClickTheirButtonsOnlyWhileEnabled)
 TEST_P(TAccessibility, CtrlReturnOpensTheConvertMenuBelowTheButton)
 {
     ui::TFrmVelmora& window = Open();
-    if (!window.PopupMenuDo)
+    if (!window.Conversion().PopupMenuDo)
         GTEST_SKIP() << "this build converts from the button at once";
     QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PopupMenuDo->isVisible(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.Conversion().PopupMenuDo->isVisible(); }, 2000));
     // Right below the button (a screen narrower than the window pushes it to the left).
-    EXPECT_EQ(window.PopupMenuDo->pos().y(),
-              window.BtnConvert->mapToGlobal(QPoint(0, window.BtnConvert->height())).y());
+    EXPECT_EQ(window.Conversion().PopupMenuDo->pos().y(),
+              window.Conversion()
+                  .BtnConvert->mapToGlobal(QPoint(0, window.Conversion().BtnConvert->height()))
+                  .y());
     // Down picks the first entry; Escape closes the menu without a conversion.
-    QTest::keyClick(window.PopupMenuDo, Qt::Key_Down);
-    EXPECT_EQ(window.PopupMenuDo->activeAction(), window.PM_DoS);
-    QTest::keyClick(window.PopupMenuDo, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.PopupMenuDo->isVisible(); }, 2000));
+    QTest::keyClick(window.Conversion().PopupMenuDo, Qt::Key_Down);
+    EXPECT_EQ(window.Conversion().PopupMenuDo->activeAction(), window.Conversion().PM_DoS);
+    QTest::keyClick(window.Conversion().PopupMenuDo, Qt::Key_Escape);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window.Conversion().PopupMenuDo->isVisible(); }, 2000));
 }
 
 TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
 {
     ui::TFrmVelmora& window = Open();
-    for (QWidget* control : std::vector<QWidget*>{window.BtnAscend, window.BtnDescend,
-                                                  window.CheckBoxHor, window.CheckBoxNum})
+    for (QWidget* control : std::vector<QWidget*>{
+             window.PictureList().BtnAscend, window.PictureList().BtnDescend,
+             window.SettingsColumn().CheckBoxHor, window.SettingsColumn().CheckBoxNum})
     {
         SCOPED_TRACE(control->objectName().toStdString());
         ASSERT_NE(control->focusPolicy() & Qt::TabFocus, 0);
-        window.EditTitle->setFocus();
+        window.SettingsColumn().EditTitle->setFocus();
         uitest::ProcessEvents();
         const QImage without = control->grab().toImage();
         control->setFocus(Qt::TabFocusReason);
@@ -285,7 +307,7 @@ TEST_P(TAccessibility, ControlsOfTheTabChainShowTheFocus)
         EXPECT_NE(control->grab().toImage(), without);
     }
     // The big buttons stay out of the chain.
-    EXPECT_EQ(window.BtnOpenFiles->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(window.PictureList().BtnOpenFiles->focusPolicy(), Qt::NoFocus);
 }
 
 // The order a keyboard user meets the controls in: the list's sort buttons, the settings column
@@ -319,22 +341,27 @@ TEST_P(TAccessibility, LayoutPreviewPageSaysWhatItShows)
         files.push_back(m_pictures / ("p" + std::to_string(i) + ".jpg"));
         testsupport::WritePhotoJpeg(files.back(), 40, 30, static_cast<unsigned>(i));
     }
-    window.AddPictureFiles(files);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsAddingPictures(); }, 10000));
-    window.ComboBoxSize->setCurrentIndex(window.ComboBoxSize->findText(QStringLiteral("A4")));
-    window.ComboBoxMerge->setCurrentIndex(window.ComboBoxMerge->findText(QStringLiteral("2 x 2")));
-    window.BtnPrev->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.LayoutPreview() != nullptr; }, 2000));
-    QWidget* page = window.LayoutPreview()->findChild<QWidget*>(QStringLiteral("ImageEnView1"));
+    window.PictureList().AddPictureFiles(files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PictureList().IsAddingPictures(); }, 10000));
+    window.SettingsColumn().ComboBoxSize->setCurrentIndex(
+        window.SettingsColumn().ComboBoxSize->findText(QStringLiteral("A4")));
+    window.SettingsColumn().ComboBoxMerge->setCurrentIndex(
+        window.SettingsColumn().ComboBoxMerge->findText(QStringLiteral("2 x 2")));
+    window.SettingsColumn().BtnPrev->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.PreviewHost().LayoutPreview() != nullptr; }, 2000));
+    QWidget* page =
+        window.PreviewHost().LayoutPreview()->findChild<QWidget*>(QStringLiteral("ImageEnView1"));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Of(window.LayoutPreview())->role(), QAccessible::Window);
+    EXPECT_EQ(Of(window.PreviewHost().LayoutPreview())->role(), QAccessible::Window);
     EXPECT_EQ(Of(page)->role(), QAccessible::Graphic);
     EXPECT_EQ(Of(page)->text(QAccessible::Name), QStringLiteral("Page 1 of 2, A4, 2 × 2 pictures"));
 
     // It follows the settings and the language.
-    window.ComboBoxMerge->setCurrentIndex(window.ComboBoxMerge->findText(QStringLiteral("1 x 2")));
+    window.SettingsColumn().ComboBoxMerge->setCurrentIndex(
+        window.SettingsColumn().ComboBoxMerge->findText(QStringLiteral("1 x 2")));
     window.ApplyLanguage("Chinese", 1);
-    window.RefreshLayoutPreview();
+    window.PreviewHost().RefreshLayoutPreview();
     EXPECT_EQ(Of(page)->text(QAccessible::Name),
               QStringLiteral("第 1 页，共 3 页，A4，1 × 2 张图片"));
 }

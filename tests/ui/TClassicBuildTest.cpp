@@ -121,10 +121,11 @@ protected:
             files.push_back(m_pictures / ("p" + std::to_string(i) + ".jpg"));
             testsupport::WritePhotoJpeg(files.back(), 60 + 10 * i, 40, static_cast<unsigned>(i));
         }
-        m_window->AddPictureFiles(files);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->IsAddingPictures(); }, 10000));
+        m_window->PictureList().AddPictureFiles(files);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !m_window->PictureList().IsAddingPictures(); }, 10000));
         uitest::ProcessEvents();
-        ASSERT_EQ(m_window->PictureCount(), count);
+        ASSERT_EQ(m_window->PictureList().PictureCount(), count);
     }
 
     void Mouse(QWidget* target, QEvent::Type type, QPoint point, Qt::MouseButton button)
@@ -157,30 +158,35 @@ TEST_F(TClassicWindow, SmallerWindowWithoutTheCurrentBuildsMenusAndTimers)
         QRect geometry;
     };
     const TPlace places[] = {
-        {window.BtnConvert, {612, 28, 100, 82}},     {window.BtnHelp, {718, 28, 82, 82}},
-        {window.BtnSysClose, {757, 1, 47, 20}},      {window.ImageLanguage, {607, 7, 18, 13}},
-        {window.RzPanel1, {8, 136, 560, 346}},       {window.PanelState, {142, 213, 271, 52}},
-        {window.RzSeparator1, {574, 136, 225, 1}},   {window.ComboBoxCop, {644, 238, 157, 21}},
-        {window.SpinEditMargin, {644, 213, 50, 21}}, {window.EditKeywords, {648, 456, 153, 21}},
-        {window.CheckBoxNum, {782, 216, 19, 15}},
+        {window.Conversion().BtnConvert, {612, 28, 100, 82}},
+        {window.BtnHelp, {718, 28, 82, 82}},
+        {window.BtnSysClose, {757, 1, 47, 20}},
+        {window.ImageLanguage, {607, 7, 18, 13}},
+        {window.PictureList().RzPanel1, {8, 136, 560, 346}},
+        {window.BusyPanel().PanelState, {142, 213, 271, 52}},
+        {window.SettingsColumn().RzSeparator1, {574, 136, 225, 1}},
+        {window.SettingsColumn().ComboBoxCop, {644, 238, 157, 21}},
+        {window.SettingsColumn().SpinEditMargin, {644, 213, 50, 21}},
+        {window.SettingsColumn().EditKeywords, {648, 456, 153, 21}},
+        {window.SettingsColumn().CheckBoxNum, {782, 216, 19, 15}},
     };
     for (const TPlace& place : places)
         EXPECT_EQ(place.control->geometry(), place.geometry)
             << place.control->objectName().toStdString();
     // No vertical alignment: the labels stay at their design tops.
-    EXPECT_EQ(window.LabelTitle->y(), 382);
-    EXPECT_EQ(window.LabelImage->y(), 118);
+    EXPECT_EQ(window.SettingsColumn().LabelTitle->y(), 382);
+    EXPECT_EQ(window.PictureList().LabelImage->y(), 118);
     EXPECT_EQ(window.LabelLanguage->pos(), QPoint(630, 6));
     // The paper list is 223 wide with a named paper, 116 with the picture-size choice, and the
     // page-number box keeps its place either way.
-    EXPECT_EQ(window.ComboBoxSize->width(), 223);
-    window.ComboBoxSize->setCurrentIndex(12);
-    EXPECT_EQ(window.ComboBoxSize->width(), 116);
-    EXPECT_EQ(window.CheckBoxNum->pos(), QPoint(782, 216));
+    EXPECT_EQ(window.SettingsColumn().ComboBoxSize->width(), 223);
+    window.SettingsColumn().ComboBoxSize->setCurrentIndex(12);
+    EXPECT_EQ(window.SettingsColumn().ComboBoxSize->width(), 116);
+    EXPECT_EQ(window.SettingsColumn().CheckBoxNum->pos(), QPoint(782, 216));
 
-    EXPECT_EQ(window.PopupMenuDo, nullptr);
-    EXPECT_EQ(window.PM_DoS, nullptr);
-    EXPECT_EQ(window.TimerDbClik, nullptr);
+    EXPECT_EQ(window.Conversion().PopupMenuDo, nullptr);
+    EXPECT_EQ(window.Conversion().PM_DoS, nullptr);
+    EXPECT_EQ(window.PictureList().TimerDbClik, nullptr);
     EXPECT_EQ(window.TimerUpgrade, nullptr);
     for (const char* name : {"PopupMenuDo", "PM_DoS", "PM_DoM", "TimerDbClik", "TimerUpgrade"})
         EXPECT_EQ(window.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
@@ -198,14 +204,14 @@ TEST_F(TClassicWindow, LanguageMenuFromTheLabelSwitchesTextsAndPointFonts)
     ui::TFrmVelmora& window = Open();
     EXPECT_EQ(window.LabelVer->text(), QStringLiteral("版本 2.8.0.0"));
     EXPECT_EQ(window.font().pixelSize(), 12);
-    EXPECT_EQ(window.BtnConvert->font().pixelSize(), 12);
-    EXPECT_FALSE(window.LabelImage->font().bold());
+    EXPECT_EQ(window.Conversion().BtnConvert->font().pixelSize(), 12);
+    EXPECT_FALSE(window.PictureList().LabelImage->font().bold());
     EXPECT_EQ(window.LabelInfo->font().pixelSize(), 11);
-    EXPECT_EQ(window.LabelWait->font().pixelSize(), 11);
+    EXPECT_EQ(window.BusyPanel().LabelWait->font().pixelSize(), 11);
     EXPECT_TRUE(window.LabelLanguage->font().bold());
 
     // The compression choice survives a change of language, as in the current build.
-    window.ComboBoxCop->setCurrentIndex(3);
+    window.SettingsColumn().ComboBoxCop->setCurrentIndex(3);
 
     // A click on " Language" opens the flag menu at the flag's bottom-left.
     Mouse(window.LabelLanguage, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
@@ -222,11 +228,11 @@ TEST_F(TClassicWindow, LanguageMenuFromTheLabelSwitchesTextsAndPointFonts)
     EXPECT_EQ(window.LabelVer->text(), QStringLiteral("Version 2.8.0.0"));
     EXPECT_EQ(window.font().pixelSize(), 11);
     EXPECT_EQ(window.LabelVer->font().pixelSize(), 11);
-    EXPECT_TRUE(window.LabelImage->font().bold());
+    EXPECT_TRUE(window.PictureList().LabelImage->font().bold());
     EXPECT_EQ(window.LabelInfo->font().pixelSize(), 11);
     EXPECT_TRUE(window.LabelLanguage->font().bold());
-    EXPECT_EQ(window.LabelTitle->y(), 382);
-    EXPECT_EQ(window.ComboBoxCop->currentIndex(), 3);
+    EXPECT_EQ(window.SettingsColumn().LabelTitle->y(), 382);
+    EXPECT_EQ(window.SettingsColumn().ComboBoxCop->currentIndex(), 3);
 
     // The choice is kept for the next start.
     CloseWindow();
@@ -264,8 +270,8 @@ TEST_F(TClassicWindow, LongLabelsAreCondensedToTheirRoomAndWidenAgain)
         }
     };
     checkRooms("French");
-    EXPECT_LT(window.LabelNum->font().stretch(), 100); // "Numéros de page"
-    EXPECT_EQ(window.LabelNum->font().families(), window.font().families());
+    EXPECT_LT(window.SettingsColumn().LabelNum->font().stretch(), 100); // "Numéros de page"
+    EXPECT_EQ(window.SettingsColumn().LabelNum->font().families(), window.font().families());
 
     for (const char* language : {"German", "English", "Chinese"})
     {
@@ -275,7 +281,8 @@ TEST_F(TClassicWindow, LongLabelsAreCondensedToTheirRoomAndWidenAgain)
         checkRooms(language);
     }
     // In Chinese every label fits as it is, in the language's font.
-    for (QLabel* label : {window.LabelNum, window.Labelcompress, window.LabelMargin})
+    for (QLabel* label : {window.SettingsColumn().LabelNum, window.SettingsColumn().Labelcompress,
+                          window.SettingsColumn().LabelMargin})
     {
         EXPECT_EQ(label->font().stretch(), window.font().stretch());
         EXPECT_EQ(label->font().families(), window.font().families());
@@ -331,10 +338,10 @@ TEST_F(TClassicWindow, EachBuildKeepsTheOthersLines)
     {
         ui::TFrmVelmora& window = Open();
         EXPECT_EQ(window.UpdatePosition(), 0);
-        EXPECT_TRUE(window.OutPath.empty());
-        EXPECT_EQ(window.CurPath, "/pictures/");
-        EXPECT_EQ(window.ComboBoxCop->currentIndex(), 2);
-        window.CurPath = "/other/";
+        EXPECT_TRUE(window.Conversion().OutPath.empty());
+        EXPECT_EQ(window.PictureList().CurPath, "/pictures/");
+        EXPECT_EQ(window.SettingsColumn().ComboBoxCop->currentIndex(), 2);
+        window.PictureList().CurPath = "/other/";
         CloseWindow();
     }
     std::string ini = testsupport::ReadFileText(SettingsFile());
@@ -345,15 +352,15 @@ TEST_F(TClassicWindow, EachBuildKeepsTheOthersLines)
     // A file the earlier build wrote from scratch, read by the current build.
     fs::remove(SettingsFile());
     Open();
-    m_window->CurPath = "/scans/";
+    m_window->PictureList().CurPath = "/scans/";
     CloseWindow();
     {
         ui::TFrmVelmora& current = Open(ui::CurrentWindowEdition());
-        EXPECT_EQ(current.CurPath, "/scans/");
-        EXPECT_EQ(current.OutPath, "/scans/");
+        EXPECT_EQ(current.PictureList().CurPath, "/scans/");
+        EXPECT_EQ(current.Conversion().OutPath, "/scans/");
         EXPECT_EQ(current.UpdatePosition(), 0);
         current.TimerUpgrade->stop(); // no updater from a test
-        current.OutPath = "/out/";
+        current.Conversion().OutPath = "/out/";
         CloseWindow();
     }
     // ... and the current build's "OutPath" survives the earlier build's next save.
@@ -381,7 +388,7 @@ TEST_F(TClassicWindow, ConvertButtonWithAnEmptyListAsksForPictures)
             icon = box->icon();
             box->accept();
         });
-    m_window->BtnConvert->click();
+    m_window->Conversion().BtnConvert->click();
     ASSERT_TRUE(watch.Seen());
     EXPECT_EQ(text, QStringLiteral("请先选择图片文件，然后进行转换。"));
     EXPECT_EQ(caption, QStringLiteral("提示"));
@@ -402,7 +409,7 @@ TEST_F(TClassicWindow, ConvertButtonSavesAtOnceAndReportsInAMessageBox)
             dialog->selectFile(Text(target));
             static_cast<QDialog*>(dialog)->accept();
         });
-    m_window->BtnConvert->click();
+    m_window->Conversion().BtnConvert->click();
     ASSERT_TRUE(saveWatch.Seen());
 
     QString text;
@@ -424,7 +431,7 @@ TEST_F(TClassicWindow, ConvertButtonSavesAtOnceAndReportsInAMessageBox)
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(buttons, QMessageBox::Ok);
     EXPECT_EQ(testsupport::InspectPdf(target).size(), 3u);
-    EXPECT_FALSE(m_window->PanelState->isVisible());
+    EXPECT_FALSE(m_window->BusyPanel().PanelState->isVisible());
 }
 
 // The status line keeps "files" for a single picture.
@@ -446,13 +453,13 @@ TEST_F(TClassicWindow, DoubleClickOpensTheSmallerPicturePreviewAtOnce)
 {
     Open();
     Add(2);
-    ui::TThumbnailView& view = *m_window->ImageEnMView;
+    ui::TThumbnailView& view = *m_window->PictureList().ImageEnMView;
     const QPoint point = view.CellRect(1).center();
     // A right click sets the menu's states (the double click goes through its preview item).
     Mouse(view.viewport(), QEvent::MouseButtonPress, point, Qt::RightButton);
     Mouse(view.viewport(), QEvent::MouseButtonRelease, point, Qt::RightButton);
-    m_window->PopupMenu1->hide();
-    ASSERT_TRUE(m_window->PM_Prev->isEnabled());
+    m_window->PictureList().PopupMenu1->hide();
+    ASSERT_TRUE(m_window->PictureList().PM_Prev->isEnabled());
 
     QSize size;
     QPoint viewPlace;
@@ -487,8 +494,8 @@ TEST_F(TClassicWindow, DoubleClickOpensTheSmallerPicturePreviewAtOnce)
 TEST_F(TClassicWindow, PreviewButtonBringsTheOpenLayoutPreviewToTheFront)
 {
     Open();
-    m_window->BtnPrev->click();
-    ui::TFrmPreviewPDF* preview = m_window->LayoutPreview();
+    m_window->SettingsColumn().BtnPrev->click();
+    ui::TFrmPreviewPDF* preview = m_window->PreviewHost().LayoutPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->size(), QSize(434, 412));
     EXPECT_EQ(preview->ImageEnView1->geometry(), QRect(10, 38, 414, 334));
@@ -504,8 +511,8 @@ TEST_F(TClassicWindow, PreviewButtonBringsTheOpenLayoutPreviewToTheFront)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     ASSERT_EQ(QApplication::activeWindow(), &other);
-    m_window->BtnPrev->click();
-    EXPECT_EQ(m_window->LayoutPreview(), preview);
+    m_window->SettingsColumn().BtnPrev->click();
+    EXPECT_EQ(m_window->PreviewHost().LayoutPreview(), preview);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 2000));
     EXPECT_EQ(preview->pos(), QPoint(40, 50));
     int previews = 0;

@@ -730,13 +730,13 @@ protected:
         std::vector<fs::path> files;
         for (const auto& item : items)
             files.push_back(item.path);
-        m_window->AddPictureFiles(files);
-        ASSERT_TRUE(WaitFor([this] { return !m_window->IsAddingPictures(); }));
+        m_window->PictureList().AddPictureFiles(files);
+        ASSERT_TRUE(WaitFor([this] { return !m_window->PictureList().IsAddingPictures(); }));
         uitest::ProcessEvents();
-        ASSERT_EQ(m_window->PictureCount(), static_cast<int>(items.size()));
+        ASSERT_EQ(m_window->PictureList().PictureCount(), static_cast<int>(items.size()));
     }
 
-    void SetMerge(int index) { m_window->ComboBoxMerge->setCurrentIndex(index); }
+    void SetMerge(int index) { m_window->SettingsColumn().ComboBoxMerge->setCurrentIndex(index); }
 
     // Chooses the menu entry and answers the save dialog with file.
     void ConvertToFile(const fs::path& file)
@@ -747,7 +747,7 @@ protected:
                 dialog->selectFile(Text(file));
                 static_cast<QDialog*>(dialog)->accept(); // as the Save button does
             });
-        m_window->PM_DoS->trigger();
+        m_window->Conversion().PM_DoS->trigger();
         EXPECT_TRUE(saveWatch.Seen());
     }
 
@@ -760,7 +760,7 @@ protected:
                 dialog->EditFolder->setText(folder);
                 dialog->BtnOk->click();
             });
-        m_window->PM_DoM->trigger();
+        m_window->Conversion().PM_DoM->trigger();
         EXPECT_TRUE(folderWatch.Seen());
     }
 
@@ -781,12 +781,12 @@ protected:
                     *headline = dialog->Label1->text();
                 shown = dialog->Label2->toolTip();
                 // The controls are back and the panel is gone before the dialog shows.
-                EXPECT_FALSE(m_window->PanelState->isVisible());
-                EXPECT_TRUE(m_window->BtnConvert->isEnabled());
+                EXPECT_FALSE(m_window->BusyPanel().PanelState->isVisible());
+                EXPECT_TRUE(m_window->Conversion().BtnConvert->isEnabled());
                 dialog->BtnClose->click();
             });
         EXPECT_TRUE(WaitFor([&] { return finishWatch.Seen(); }));
-        EXPECT_FALSE(m_window->IsConverting());
+        EXPECT_FALSE(m_window->Conversion().IsConverting());
         return shown;
     }
 
@@ -798,17 +798,17 @@ protected:
 
 TEST_F(TConvertWindow, MenuOpensBelowTheButtonAndRefusesAnEmptyListOrATooLargeMargin)
 {
-    m_window->BtnConvertClick();
-    EXPECT_TRUE(m_window->PopupMenuDo->isVisible());
+    m_window->Conversion().BtnConvertClick();
+    EXPECT_TRUE(m_window->Conversion().PopupMenuDo->isVisible());
     // Right below the button, from its left edge, unless the screen ends before the menu
     // does: then the menu moves left just enough.
-    const QPoint corner =
-        m_window->BtnConvert->mapToGlobal(QPoint(0, m_window->BtnConvert->height()));
+    const QPoint corner = m_window->Conversion().BtnConvert->mapToGlobal(
+        QPoint(0, m_window->Conversion().BtnConvert->height()));
     const QRect screen = m_window->screen()->geometry();
-    const QRect menu = m_window->PopupMenuDo->geometry();
+    const QRect menu = m_window->Conversion().PopupMenuDo->geometry();
     EXPECT_EQ(menu.top(), corner.y());
     EXPECT_EQ(menu.left(), std::min(corner.x(), screen.right() + 1 - menu.width()));
-    m_window->PopupMenuDo->hide();
+    m_window->Conversion().PopupMenuDo->hide();
 
     auto refusalOf = [&](QAction* entry)
     {
@@ -830,15 +830,15 @@ TEST_F(TConvertWindow, MenuOpensBelowTheButtonAndRefusesAnEmptyListOrATooLargeMa
         return boxes;
     };
     const QString info = m_window->Message("MS_Info") + "|";
-    for (QAction* entry : {m_window->PM_DoS, m_window->PM_DoM})
+    for (QAction* entry : {m_window->Conversion().PM_DoS, m_window->Conversion().PM_DoM})
         EXPECT_EQ(refusalOf(entry), QStringList{info + m_window->Message("MS_Tip4")});
 
     // A margin of 5 cm fits A4; on A6 (297 points wide) it leaves 14 points, under the 50 that
     // a page needs. Changing the paper does not correct the margin.
     Add(MakePictures(m_pictures.Path(), 1));
-    m_window->SpinEditMargin->SetValue(5);
-    m_window->ComboBoxSize->setCurrentIndex(6);
-    for (QAction* entry : {m_window->PM_DoS, m_window->PM_DoM})
+    m_window->SettingsColumn().SpinEditMargin->SetValue(5);
+    m_window->SettingsColumn().ComboBoxSize->setCurrentIndex(6);
+    for (QAction* entry : {m_window->Conversion().PM_DoS, m_window->Conversion().PM_DoM})
         EXPECT_EQ(refusalOf(entry), QStringList{info + m_window->Message("MS_Tip8")});
     EXPECT_FALSE(fs::exists(m_out / "p1.pdf"));
 }
@@ -866,7 +866,7 @@ TEST_F(TConvertWindow, FivePicturesTwoByTwoIntoOneDocument)
             dialog->selectFile(Text(m_out / "book"));
             static_cast<QDialog*>(dialog)->accept();
         });
-    m_window->PM_DoS->trigger();
+    m_window->Conversion().PM_DoS->trigger();
     ASSERT_TRUE(saveWatch.Seen());
     QString headline;
     EXPECT_EQ(WaitForFinishDialog(&headline), Text(m_out / "book.pdf"));
@@ -885,7 +885,7 @@ TEST_F(TConvertWindow, FivePicturesTwoByTwoOneDocumentPerPage)
 {
     Add(MakePictures(m_pictures.Path(), 5));
     SetMerge(5);
-    m_window->OutPath = "/remembered";
+    m_window->Conversion().OutPath = "/remembered";
     QString offered;
     TModalWatch<ui::TFrmOutputFolder> folderWatch(
         [&](ui::TFrmOutputFolder* dialog)
@@ -899,11 +899,11 @@ TEST_F(TConvertWindow, FivePicturesTwoByTwoOneDocumentPerPage)
             dialog->EditFolder->setText("  " + Text(m_out.Path()) + " ");
             dialog->BtnOk->click();
         });
-    m_window->PM_DoM->trigger();
+    m_window->Conversion().PM_DoM->trigger();
     ASSERT_TRUE(folderWatch.Seen());
     EXPECT_EQ(offered, QStringLiteral("/remembered"));
     EXPECT_EQ(WaitForFinishDialog(), Text(m_out.Path()) + "/");
-    EXPECT_EQ(m_window->OutPath, m_out.Path().string());
+    EXPECT_EQ(m_window->Conversion().OutPath, m_out.Path().string());
     EXPECT_EQ(FolderNames(m_out.Path()), (std::vector<fs::path>{"p4.pdf", "p5.pdf"}));
     const auto first = testsupport::InspectPdf(m_out / "p4.pdf");
     const auto second = testsupport::InspectPdf(m_out / "p5.pdf");
@@ -960,32 +960,43 @@ TEST_F(TConvertWindow, ConvertingStateDisablesAndRestoresTheControls)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        w.ComboBoxSize->setCurrentIndex(c.paper);
-        const bool widthBefore = w.SpinEditWidth->isEnabled();
-        const bool heightBefore = w.SpinEditHeight->isEnabled();
+        w.SettingsColumn().ComboBoxSize->setCurrentIndex(c.paper);
+        const bool widthBefore = w.SettingsColumn().SpinEditWidth->isEnabled();
+        const bool heightBefore = w.SettingsColumn().SpinEditHeight->isEnabled();
         ASSERT_EQ(widthBefore, c.sizeFieldsEnabled);
         ASSERT_EQ(heightBefore, c.sizeFieldsEnabled);
-        w.CheckBoxHor->setEnabled(true);
+        w.SettingsColumn().CheckBoxHor->setEnabled(true);
         QWidget* const disabled[] = {
-            w.BtnOpenFiles,   w.BtnOpenFolder, w.BtnConvert,    w.ComboBoxSize,    w.SpinEditScale,
-            w.SpinEditMargin, w.CheckBoxNum,   w.ComboBoxCop,   w.SpinEditQuality, w.ComboBoxPos,
-            w.ComboBoxMerge,  w.BtnPrev,       w.EditTitle,     w.EditAuthor,      w.EditSubject,
-            w.EditKeywords,   w.CheckBoxHor,   w.SpinEditWidth, w.SpinEditHeight};
-        QWidget* const usable[] = {w.ImageEnMView, w.BtnHelp,   w.BtnSysMinSize,
-                                   w.BtnSysClose,  w.BtnAscend, w.BtnDescend};
+            w.PictureList().BtnOpenFiles,       w.PictureList().BtnOpenFolder,
+            w.Conversion().BtnConvert,          w.SettingsColumn().ComboBoxSize,
+            w.SettingsColumn().SpinEditScale,   w.SettingsColumn().SpinEditMargin,
+            w.SettingsColumn().CheckBoxNum,     w.SettingsColumn().ComboBoxCop,
+            w.SettingsColumn().SpinEditQuality, w.SettingsColumn().ComboBoxPos,
+            w.SettingsColumn().ComboBoxMerge,   w.SettingsColumn().BtnPrev,
+            w.SettingsColumn().EditTitle,       w.SettingsColumn().EditAuthor,
+            w.SettingsColumn().EditSubject,     w.SettingsColumn().EditKeywords,
+            w.SettingsColumn().CheckBoxHor,     w.SettingsColumn().SpinEditWidth,
+            w.SettingsColumn().SpinEditHeight};
+        QWidget* const usable[] = {w.PictureList().ImageEnMView,
+                                   w.BtnHelp,
+                                   w.BtnSysMinSize,
+                                   w.BtnSysClose,
+                                   w.PictureList().BtnAscend,
+                                   w.PictureList().BtnDescend};
         w.SetConvertingState(true);
         for (QWidget* control : disabled)
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         for (QWidget* control : usable)
             EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-        EXPECT_TRUE(w.PopupMenu1->isEnabled());
+        EXPECT_TRUE(w.PictureList().PopupMenu1->isEnabled());
         w.SetConvertingState(false);
-        EXPECT_TRUE(w.CheckBoxHor->isEnabled());
-        EXPECT_EQ(w.SpinEditWidth->isEnabled(), widthBefore);
-        EXPECT_EQ(w.SpinEditHeight->isEnabled(), heightBefore);
+        EXPECT_TRUE(w.SettingsColumn().CheckBoxHor->isEnabled());
+        EXPECT_EQ(w.SettingsColumn().SpinEditWidth->isEnabled(), widthBefore);
+        EXPECT_EQ(w.SettingsColumn().SpinEditHeight->isEnabled(), heightBefore);
         for (QWidget* control : disabled)
         {
-            if (control != w.SpinEditWidth && control != w.SpinEditHeight)
+            if (control != w.SettingsColumn().SpinEditWidth &&
+                control != w.SettingsColumn().SpinEditHeight)
             {
                 EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
             }
@@ -1032,7 +1043,7 @@ TEST_F(TConvertWindow, DialogsSpeakTheWindowsLanguage)
             openText = dialog->BtnOpen->text();
             dialog->BtnClose->click();
         });
-    m_window->PM_DoM->trigger();
+    m_window->Conversion().PM_DoM->trigger();
     EXPECT_TRUE(WaitFor([&] { return finishWatch.Seen(); }));
     EXPECT_EQ(caption, QStringLiteral("Confirm Output Folder"));
     EXPECT_EQ(okText, QStringLiteral("OK"));
@@ -1045,17 +1056,17 @@ TEST_F(TConvertWindow, ListMayChangeWhileTheJobRuns)
 {
     Add(MakePictures(m_pictures.Path(), 6));
     TSlowSource slow(std::chrono::milliseconds(40));
-    m_window->ConversionRunner().SetFrameSource(&slow);
+    m_window->Conversion().ConversionRunner().SetFrameSource(&slow);
     ConvertToFile(m_out / "book.pdf");
-    ASSERT_TRUE(m_window->IsConverting());
+    ASSERT_TRUE(m_window->Conversion().IsConverting());
     TModalWatch<QMessageBox> question([](QMessageBox* box)
                                       { box->button(QMessageBox::Yes)->click(); });
-    m_window->PM_DelAllClick();
+    m_window->PictureList().PM_DelAllClick();
     EXPECT_TRUE(question.Seen());
-    EXPECT_EQ(m_window->PictureCount(), 0);
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 0);
     EXPECT_EQ(WaitForFinishDialog(), Text(m_out / "book.pdf"));
     EXPECT_EQ(testsupport::InspectPdf(m_out / "book.pdf").size(), 6u);
-    m_window->ConversionRunner().SetFrameSource(nullptr);
+    m_window->Conversion().ConversionRunner().SetFrameSource(nullptr);
 }
 
 // A reader that holds every read until it is opened (the job stays in its first picture).
@@ -1097,25 +1108,28 @@ TEST_F(TConvertWindow, BatchEndingDuringTheJobKeepsTheConvertingState)
     const auto added = MakePictures(more.Path(), 2);
     ui::TFrmVelmora& w = *m_window;
     TGatedSource gate;
-    w.ConversionRunner().SetFrameSource(&gate);
+    w.Conversion().ConversionRunner().SetFrameSource(&gate);
     ConvertToFile(m_out / "book.pdf");
-    EXPECT_TRUE(w.IsConverting());
+    EXPECT_TRUE(w.Conversion().IsConverting());
 
-    w.AddPictureFiles({added[0].path, added[1].path});
-    EXPECT_TRUE(w.IsAddingPictures());
-    EXPECT_EQ(w.LabelWait->text(), w.Message("MS_Opening"));
-    EXPECT_TRUE(WaitFor([&] { return !w.IsAddingPictures(); }));
+    w.PictureList().AddPictureFiles({added[0].path, added[1].path});
+    EXPECT_TRUE(w.PictureList().IsAddingPictures());
+    EXPECT_EQ(w.BusyPanel().LabelWait->text(), w.Message("MS_Opening"));
+    EXPECT_TRUE(WaitFor([&] { return !w.PictureList().IsAddingPictures(); }));
     uitest::ProcessEvents();
-    EXPECT_EQ(w.PictureCount(), 6);
+    EXPECT_EQ(w.PictureList().PictureCount(), 6);
 
     // The job still runs: the window stays as converting leaves it.
-    EXPECT_TRUE(w.IsConverting());
-    EXPECT_TRUE(w.PanelState->isVisible());
-    EXPECT_EQ(w.LabelWait->text(), w.Message("MS_Processing"));
-    EXPECT_EQ(w.RzProgressBar1->Total(), 4);
-    QWidget* const disabled[] = {w.BtnOpenFiles,  w.BtnOpenFolder,   w.BtnConvert,
-                                 w.ComboBoxSize,  w.SpinEditMargin,  w.ComboBoxCop,
-                                 w.ComboBoxMerge, w.SpinEditQuality, w.EditTitle};
+    EXPECT_TRUE(w.Conversion().IsConverting());
+    EXPECT_TRUE(w.BusyPanel().PanelState->isVisible());
+    EXPECT_EQ(w.BusyPanel().LabelWait->text(), w.Message("MS_Processing"));
+    EXPECT_EQ(w.BusyPanel().RzProgressBar1->Total(), 4);
+    QWidget* const disabled[] = {
+        w.PictureList().BtnOpenFiles,      w.PictureList().BtnOpenFolder,
+        w.Conversion().BtnConvert,         w.SettingsColumn().ComboBoxSize,
+        w.SettingsColumn().SpinEditMargin, w.SettingsColumn().ComboBoxCop,
+        w.SettingsColumn().ComboBoxMerge,  w.SettingsColumn().SpinEditQuality,
+        w.SettingsColumn().EditTitle};
     for (QWidget* control : disabled)
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
 
@@ -1124,7 +1138,7 @@ TEST_F(TConvertWindow, BatchEndingDuringTheJobKeepsTheConvertingState)
     EXPECT_EQ(testsupport::InspectPdf(m_out / "book.pdf").size(), 4u);
     for (QWidget* control : disabled)
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    w.ConversionRunner().SetFrameSource(nullptr);
+    w.Conversion().ConversionRunner().SetFrameSource(nullptr);
 }
 
 // A reader that takes the documents' folder away when it reaches a given picture.
@@ -1161,7 +1175,7 @@ TEST_F(TConvertWindow, FolderGoneDuringTheJobGivesTheErrorBox)
     const fs::path folder = m_out / "pages";
     fs::create_directory(folder);
     TFolderRemovingSource source(items[2].path, folder);
-    m_window->ConversionRunner().SetFrameSource(&source);
+    m_window->Conversion().ConversionRunner().SetFrameSource(&source);
 
     QStringList boxes;
     TModalWatch<QMessageBox> errorWatch(
@@ -1177,10 +1191,10 @@ TEST_F(TConvertWindow, FolderGoneDuringTheJobGivesTheErrorBox)
     EXPECT_EQ(boxes,
               QStringList{m_window->Message("MS_Error") + "|" + m_window->Message("MS_Tip5")});
     EXPECT_FALSE(noFinish.Seen());
-    EXPECT_FALSE(m_window->IsConverting());
-    EXPECT_FALSE(m_window->PanelState->isVisible());
-    EXPECT_TRUE(m_window->BtnConvert->isEnabled());
-    m_window->ConversionRunner().SetFrameSource(nullptr);
+    EXPECT_FALSE(m_window->Conversion().IsConverting());
+    EXPECT_FALSE(m_window->BusyPanel().PanelState->isVisible());
+    EXPECT_TRUE(m_window->Conversion().BtnConvert->isEnabled());
+    m_window->Conversion().ConversionRunner().SetFrameSource(nullptr);
 }
 
 // Closing the window while a document is being made stops the job after its current picture:
@@ -1193,7 +1207,7 @@ TEST_F(TConvertWindow, ClosingDuringTheJobLeavesTheOldDocument)
     const fs::path target = m_out / "book.pdf";
     testsupport::WriteFileText(target, "%PDF-1.4 the old document\n");
     TSlowSource slow(std::chrono::milliseconds(80));
-    m_window->ConversionRunner().SetFrameSource(&slow);
+    m_window->Conversion().ConversionRunner().SetFrameSource(&slow);
 
     TModalWatch<QFileDialog> saveWatch(
         [&](QFileDialog* dialog)
@@ -1205,17 +1219,17 @@ TEST_F(TConvertWindow, ClosingDuringTheJobLeavesTheOldDocument)
             static_cast<QDialog*>(dialog)->accept();
             EXPECT_TRUE(replaceWatch.Seen());
         });
-    m_window->PM_DoS->trigger();
+    m_window->Conversion().PM_DoS->trigger();
     ASSERT_TRUE(saveWatch.Seen());
-    EXPECT_TRUE(m_window->IsConverting());
-    EXPECT_TRUE(m_window->PanelState->isVisible());
-    EXPECT_EQ(m_window->LabelWait->text(), m_window->Message("MS_Processing"));
-    EXPECT_EQ(m_window->RzProgressBar1->Total(), 12);
-    ASSERT_TRUE(WaitFor([&] { return m_window->RzProgressBar1->Done() >= 2; }));
+    EXPECT_TRUE(m_window->Conversion().IsConverting());
+    EXPECT_TRUE(m_window->BusyPanel().PanelState->isVisible());
+    EXPECT_EQ(m_window->BusyPanel().LabelWait->text(), m_window->Message("MS_Processing"));
+    EXPECT_EQ(m_window->BusyPanel().RzProgressBar1->Total(), 12);
+    ASSERT_TRUE(WaitFor([&] { return m_window->BusyPanel().RzProgressBar1->Done() >= 2; }));
 
     TModalWatch<QDialog> noDialog([](QDialog* dialog) { dialog->reject(); }, false, 300);
     m_window->close();
-    EXPECT_FALSE(m_window->IsConverting());
+    EXPECT_FALSE(m_window->Conversion().IsConverting());
     EXPECT_EQ(testsupport::ReadFileText(target), "%PDF-1.4 the old document\n");
     EXPECT_EQ(FolderNames(m_out.Path()), std::vector<fs::path>{"book.pdf"});
     QTest::qWait(300);

@@ -157,15 +157,15 @@ TEST_F(TFrameTest, CreationOrderKeepsTheStoredChoicesThroughTheLanguage)
     testsupport::WriteFileText(OptionsFile(), "[LANGUAGE]\nDefault=English\n[OPTION]\nSize=13\n"
                                               "Width=500\nHeight=700\nMargin=10\nPos=2\n");
     const auto window = MakeWindow();
-    EXPECT_EQ(window->ComboBoxSize->count(), 14);
-    EXPECT_EQ(window->ComboBoxSize->currentIndex(), 13);
-    EXPECT_EQ(window->ComboBoxSize->currentText(), "Custom");
-    EXPECT_TRUE(window->SpinEditWidth->isEnabled());
-    EXPECT_EQ(window->SpinEditWidth->IntValue(), 500);
-    EXPECT_EQ(window->SpinEditHeight->IntValue(), 700);
+    EXPECT_EQ(window->SettingsColumn().ComboBoxSize->count(), 14);
+    EXPECT_EQ(window->SettingsColumn().ComboBoxSize->currentIndex(), 13);
+    EXPECT_EQ(window->SettingsColumn().ComboBoxSize->currentText(), "Custom");
+    EXPECT_TRUE(window->SettingsColumn().SpinEditWidth->isEnabled());
+    EXPECT_EQ(window->SettingsColumn().SpinEditWidth->IntValue(), 500);
+    EXPECT_EQ(window->SettingsColumn().SpinEditHeight->IntValue(), 700);
     // Loading does not run the margin rule: 10 cm stays although it leaves no room.
-    EXPECT_EQ(window->SpinEditMargin->text(), "10.0");
-    EXPECT_EQ(window->ComboBoxPos->currentIndex(), 2);
+    EXPECT_EQ(window->SettingsColumn().SpinEditMargin->text(), "10.0");
+    EXPECT_EQ(window->SettingsColumn().ComboBoxPos->currentIndex(), 2);
     EXPECT_EQ(window->LabelInfo->text().left(18), "0 files in the lis");
 }
 
@@ -178,7 +178,7 @@ TEST_F(TFrameTest, WithoutTheLanguageFileTheMessagesKeepTheirBuiltInTexts)
     EXPECT_EQ(window->Message("MS_Custom"), QStringLiteral("自定义"));
     EXPECT_FALSE(window->LabelInfo->text().isEmpty());
     // The design texts stay.
-    EXPECT_EQ(window->BtnOpenFiles->text(), QStringLiteral("选择图片"));
+    EXPECT_EQ(window->PictureList().BtnOpenFiles->text(), QStringLiteral("选择图片"));
 }
 
 TEST_F(TFrameTest, FirstCloseWritesTheLanguageAndThirteenOptions)
@@ -289,11 +289,12 @@ TEST_F(TFrameTest, ConvertMenuOpensBelowTheButtonAndMinimiseMinimises)
     window->show();
     // The button near the left of the (small) offscreen screen, so that the menu fits there.
     window->move(-600, 0);
-    window->BtnConvert->click();
-    EXPECT_TRUE(window->PopupMenuDo->isVisible());
-    EXPECT_EQ(window->PopupMenuDo->pos(),
-              window->BtnConvert->mapToGlobal(QPoint(0, window->BtnConvert->height())));
-    window->PopupMenuDo->hide();
+    window->Conversion().BtnConvert->click();
+    EXPECT_TRUE(window->Conversion().PopupMenuDo->isVisible());
+    EXPECT_EQ(window->Conversion().PopupMenuDo->pos(),
+              window->Conversion().BtnConvert->mapToGlobal(
+                  QPoint(0, window->Conversion().BtnConvert->height())));
+    window->Conversion().PopupMenuDo->hide();
     window->BtnSysMinSize->click();
     EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
     window->close();

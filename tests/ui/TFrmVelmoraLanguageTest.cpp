@@ -119,12 +119,13 @@ TEST_F(TLanguageTest, OnlyTheExactNameChineseGetsTheChineseLook)
         const auto window = MakeWindow();
         EXPECT_EQ(window->font().families().value(0), c.family);
         // The settings column has no fonts of its own: it wears the window's.
-        EXPECT_EQ(window->LabelPaper->font().families().value(0), c.family);
-        EXPECT_EQ(window->LabelPaper->font().pixelSize(), window->font().pixelSize());
+        EXPECT_EQ(window->SettingsColumn().LabelPaper->font().families().value(0), c.family);
+        EXPECT_EQ(window->SettingsColumn().LabelPaper->font().pixelSize(),
+                  window->font().pixelSize());
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
         const bool chinese = std::string_view(c.language) == "Chinese";
-        EXPECT_EQ(window->LabelImage->font().bold(), !chinese);
-        EXPECT_EQ(window->LabelPDF->font().bold(), !chinese);
+        EXPECT_EQ(window->PictureList().LabelImage->font().bold(), !chinese);
+        EXPECT_EQ(window->SettingsColumn().LabelPDF->font().bold(), !chinese);
         // The big buttons are a pixel taller in the other languages; the version label is two
         // pixels smaller in Chinese (cell heights 20 and 18; 16 and 17).
         EXPECT_LT(window->LabelVer->font().pixelSize(), window->BtnHelp->font().pixelSize());
@@ -139,13 +140,13 @@ TEST_F(TLanguageTest, MessagesFollowTheFileAndKeepTheirDefaultsOtherwise)
         EXPECT_EQ(window->Message("MS_Error"), QStringLiteral("错误"));
         EXPECT_TRUE(window->LabelInfo->text().startsWith("0 of 0 files "))
             << window->LabelInfo->text().toStdString();
-        EXPECT_EQ(window->OpenImageEnDialog1->Title(), QStringLiteral("添加图片"));
-        EXPECT_EQ(window->SaveDialog1->Title(), QStringLiteral("另存为"));
+        EXPECT_EQ(window->PictureList().OpenImageEnDialog1->Title(), QStringLiteral("添加图片"));
+        EXPECT_EQ(window->Conversion().SaveDialog1->Title(), QStringLiteral("另存为"));
     }
     WriteLanguage("Test", "[FrmVelmora]\nLabelPDF.Caption=PDF\n");
     const auto window = MakeWindow();
     EXPECT_EQ(window->Message("MS_Info"), QStringLiteral("提示"));
-    EXPECT_EQ(window->LabelPDF->text(), "PDF");
+    EXPECT_EQ(window->SettingsColumn().LabelPDF->text(), "PDF");
 }
 
 struct TListCase
@@ -204,9 +205,9 @@ TEST_F(TLanguageTest, SpecialPaperChoicesFollowTheMessages)
     const auto window =
         WindowWithLines("ComboBoxSize.Items=a||b||c||d||e||f||g||h||i||j||k||l||m||n\n",
                         "MS_Custom=Own\nMS_FirstPic=Picture\n");
-    EXPECT_EQ(window->ComboBoxSize->itemText(11), "l");
-    EXPECT_EQ(window->ComboBoxSize->itemText(12), "Picture");
-    EXPECT_EQ(window->ComboBoxSize->itemText(13), "Own");
+    EXPECT_EQ(window->SettingsColumn().ComboBoxSize->itemText(11), "l");
+    EXPECT_EQ(window->SettingsColumn().ComboBoxSize->itemText(12), "Picture");
+    EXPECT_EQ(window->SettingsColumn().ComboBoxSize->itemText(13), "Own");
 }
 
 TEST_F(TLanguageTest, ANonNumberEndsTheSectionAndKeepsTheLinesBefore)
@@ -214,7 +215,7 @@ TEST_F(TLanguageTest, ANonNumberEndsTheSectionAndKeepsTheLinesBefore)
     const auto window = WindowWithLines("BtnOpenFiles.Caption=Add\n"
                                         "BtnHelp.Width=abc\n"
                                         "BtnHelp.Caption=Guide\n");
-    EXPECT_EQ(window->BtnOpenFiles->text(), "Add");
+    EXPECT_EQ(window->PictureList().BtnOpenFiles->text(), "Add");
     EXPECT_EQ(window->BtnHelp->text(), QStringLiteral("帮 助"));
     EXPECT_EQ(window->BtnHelp->width(), 82);
 }
@@ -228,30 +229,33 @@ TEST_F(TLanguageTest, UnknownComponentsAndPropertiesAreSkipped)
                                         "BtnHelp.Left=$360\n"
                                         "PM_DelAll.Caption=Clear\n"
                                         "SaveDialog1.Filter=PDF|*.pdf\n");
-    EXPECT_EQ(window->BtnOpenFiles->text(), "Add");
-    EXPECT_TRUE(window->BtnOpenFiles->isVisibleTo(window.get()));
+    EXPECT_EQ(window->PictureList().BtnOpenFiles->text(), "Add");
+    EXPECT_TRUE(window->PictureList().BtnOpenFiles->isVisibleTo(window.get()));
     EXPECT_EQ(window->BtnHelp->x(), 0x360);
-    EXPECT_EQ(window->PM_DelAll->text(), "Clear");
-    EXPECT_EQ(window->SaveDialog1->Filter(), "PDF|*.pdf");
+    EXPECT_EQ(window->PictureList().PM_DelAll->text(), "Clear");
+    EXPECT_EQ(window->Conversion().SaveDialog1->Filter(), "PDF|*.pdf");
 }
 
 TEST_F(TLanguageTest, LabelsAreCentredOnTheirFieldsAndTheSortButtonsFollowTheLabel)
 {
     const auto window = WindowWithLines("LabelImage.Caption=A much longer pictures label\n");
     for (const auto& [label, field] :
-         {std::pair<QWidget*, QWidget*>{window->LabelTitle, window->EditTitle},
-          {window->LabelAuthor, window->EditAuthor},
-          {window->LabelSubject, window->EditSubject},
-          {window->Labelkeyword, window->EditKeywords},
-          {window->LabelImage, window->BtnAscend}})
+         {std::pair<QWidget*, QWidget*>{window->SettingsColumn().LabelTitle,
+                                        window->SettingsColumn().EditTitle},
+          {window->SettingsColumn().LabelAuthor, window->SettingsColumn().EditAuthor},
+          {window->SettingsColumn().LabelSubject, window->SettingsColumn().EditSubject},
+          {window->SettingsColumn().Labelkeyword, window->SettingsColumn().EditKeywords},
+          {window->PictureList().LabelImage, window->PictureList().BtnAscend}})
     {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(label->y(), field->y() + (field->height() - label->height()) / 2);
     }
-    EXPECT_EQ(window->LabelPDF->y(), window->LabelImage->y());
-    EXPECT_EQ(window->BtnAscend->x(), window->LabelImage->x() + window->LabelImage->width() + 13);
-    EXPECT_EQ(window->BtnDescend->x(), window->BtnAscend->x() + 26);
-    EXPECT_GT(window->BtnAscend->x(), 77);
+    EXPECT_EQ(window->SettingsColumn().LabelPDF->y(), window->PictureList().LabelImage->y());
+    EXPECT_EQ(window->PictureList().BtnAscend->x(), window->PictureList().LabelImage->x() +
+                                                        window->PictureList().LabelImage->width() +
+                                                        13);
+    EXPECT_EQ(window->PictureList().BtnDescend->x(), window->PictureList().BtnAscend->x() + 26);
+    EXPECT_GT(window->PictureList().BtnAscend->x(), 77);
 }
 
 TEST_F(TLanguageTest, ChoosingALanguageAppliesItAndChoosingTheSameOneReadsNothing)
@@ -259,30 +263,30 @@ TEST_F(TLanguageTest, ChoosingALanguageAppliesItAndChoosingTheSameOneReadsNothin
     CopyShippedLanguages();
     UseLanguage("English");
     const auto window = MakeWindow();
-    EXPECT_EQ(window->BtnConvert->text(), "Convert");
+    EXPECT_EQ(window->Conversion().BtnConvert->text(), "Convert");
     QAction* chinese = window->FindLanguageItem("Chinese");
     ASSERT_NE(chinese, nullptr);
     chinese->trigger();
     EXPECT_EQ(window->CurrentLanguage(), "Chinese");
-    EXPECT_EQ(window->BtnConvert->text(), QStringLiteral("开始转换"));
+    EXPECT_EQ(window->Conversion().BtnConvert->text(), QStringLiteral("开始转换"));
     EXPECT_TRUE(window->LabelInfo->text().startsWith(QStringLiteral("列表中共有 0 个图片")));
     EXPECT_FALSE(window->LabelLanguage->isVisibleTo(window.get()));
     // The settings column changes its font with the language, every time.
-    for (QWidget* control :
-         {static_cast<QWidget*>(window->LabelPaper), static_cast<QWidget*>(window->ComboBoxCop)})
+    for (QWidget* control : {static_cast<QWidget*>(window->SettingsColumn().LabelPaper),
+                             static_cast<QWidget*>(window->SettingsColumn().ComboBoxCop)})
     {
         EXPECT_EQ(control->font().families(), window->font().families());
         EXPECT_EQ(control->font().pixelSize(), window->font().pixelSize());
     }
     window->FindLanguageItem("English")->trigger();
-    EXPECT_EQ(window->LabelPaper->font().families().value(0), "Tahoma");
-    EXPECT_EQ(window->LabelPaper->font().pixelSize(), window->font().pixelSize());
+    EXPECT_EQ(window->SettingsColumn().LabelPaper->font().families().value(0), "Tahoma");
+    EXPECT_EQ(window->SettingsColumn().LabelPaper->font().pixelSize(), window->font().pixelSize());
     chinese->trigger();
 
     // With its file gone, choosing the language in use must leave everything as it is.
     fs::remove(Languages() / "Chinese.isl");
     chinese->trigger();
-    EXPECT_EQ(window->BtnConvert->text(), QStringLiteral("开始转换"));
+    EXPECT_EQ(window->Conversion().BtnConvert->text(), QStringLiteral("开始转换"));
     EXPECT_EQ(window->Message("MS_Info"), QStringLiteral("提示"));
 }
 
@@ -382,7 +386,8 @@ TEST_F(TLanguageTest, BigButtonCaptionsShareOneSize)
         const auto window = MakeWindow();
         ASSERT_EQ(window->CurrentLanguage(), language);
         const std::array<ui::kit::TBitmapButton*, 4> row = {
-            window->BtnOpenFiles, window->BtnOpenFolder, window->BtnConvert, window->BtnHelp};
+            window->PictureList().BtnOpenFiles, window->PictureList().BtnOpenFolder,
+            window->Conversion().BtnConvert, window->BtnHelp};
         const int designSize = ui::PixelSizeOfFont(
             settings::TLanguageLooks::LookOf(language, window->Edition()).bigButtonFont);
         const int shared = row[0]->font().pixelSize();

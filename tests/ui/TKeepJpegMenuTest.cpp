@@ -68,23 +68,24 @@ protected:
 TEST_P(TKeepJpegItem, CheckableInTheConvertMenuAndRead)
 {
     ui::TFrmVelmora& window = Open(GetParam().edition());
-    ASSERT_NE(window.PM_KeepJpeg, nullptr);
-    EXPECT_EQ(window.PM_KeepJpeg->objectName(), QStringLiteral("PM_KeepJpeg"));
-    EXPECT_TRUE(window.PM_KeepJpeg->isCheckable());
-    EXPECT_FALSE(window.PM_KeepJpeg->isChecked());
-    QMenu* menu = window.PopupMenuDo ? window.PopupMenuDo : window.PopupMenu1;
+    ASSERT_NE(window.Conversion().PM_KeepJpeg, nullptr);
+    EXPECT_EQ(window.Conversion().PM_KeepJpeg->objectName(), QStringLiteral("PM_KeepJpeg"));
+    EXPECT_TRUE(window.Conversion().PM_KeepJpeg->isCheckable());
+    EXPECT_FALSE(window.Conversion().PM_KeepJpeg->isChecked());
+    QMenu* menu = window.Conversion().PopupMenuDo ? window.Conversion().PopupMenuDo
+                                                  : window.PictureList().PopupMenu1;
     // At the menu's foot among the options, after the separator below the commands.
     const QList<QAction*> actions = menu->actions();
-    const qsizetype at = actions.indexOf(window.PM_KeepJpeg);
+    const qsizetype at = actions.indexOf(window.Conversion().PM_KeepJpeg);
     ASSERT_GT(at, 0);
     EXPECT_TRUE(actions[at - 1]->isSeparator());
-    EXPECT_EQ(actions.back(), window.PM_Ocr);
-    EXPECT_EQ(menu == window.PopupMenuDo, GetParam().edition().hasConvertMenu);
-    EXPECT_FALSE(window.ReadConversionSettings().keepJpeg);
+    EXPECT_EQ(actions.back(), window.Conversion().PM_Ocr);
+    EXPECT_EQ(menu == window.Conversion().PopupMenuDo, GetParam().edition().hasConvertMenu);
+    EXPECT_FALSE(window.Conversion().ReadConversionSettings().keepJpeg);
 
-    window.PM_KeepJpeg->trigger();
-    EXPECT_TRUE(window.PM_KeepJpeg->isChecked());
-    EXPECT_TRUE(window.ReadConversionSettings().keepJpeg);
+    window.Conversion().PM_KeepJpeg->trigger();
+    EXPECT_TRUE(window.Conversion().PM_KeepJpeg->isChecked());
+    EXPECT_TRUE(window.Conversion().ReadConversionSettings().keepJpeg);
 }
 
 TEST_P(TKeepJpegItem, CaptionInEveryLanguage)
@@ -102,7 +103,8 @@ TEST_P(TKeepJpegItem, CaptionInEveryLanguage)
         testsupport::WriteFileText(SettingsFile(),
                                    std::string("[LANGUAGE]\nDefault=") + c.language + "\n");
         ui::TFrmVelmora& window = Open(GetParam().edition());
-        EXPECT_EQ(window.PM_KeepJpeg->text(), QString::fromUtf8(c.caption)) << c.language;
+        EXPECT_EQ(window.Conversion().PM_KeepJpeg->text(), QString::fromUtf8(c.caption))
+            << c.language;
         CloseWindow();
     }
 }
@@ -119,16 +121,16 @@ TEST_P(TKeepJpegItem, KeptInTheSettingsFileForBothBuilds)
     CloseWindow();
     EXPECT_EQ(testsupport::ReadFileText(SettingsFile()).find("KeepJPEG"), std::string::npos);
 
-    Open(edition).PM_KeepJpeg->setChecked(true);
+    Open(edition).Conversion().PM_KeepJpeg->setChecked(true);
     CloseWindow();
     EXPECT_NE(testsupport::ReadFileText(SettingsFile()).find("KeepJPEG=1"), std::string::npos);
-    EXPECT_TRUE(Open(other).PM_KeepJpeg->isChecked());
+    EXPECT_TRUE(Open(other).Conversion().PM_KeepJpeg->isChecked());
     CloseWindow();
     ui::TFrmVelmora& again = Open(edition);
-    EXPECT_TRUE(again.PM_KeepJpeg->isChecked());
-    again.PM_KeepJpeg->setChecked(false);
+    EXPECT_TRUE(again.Conversion().PM_KeepJpeg->isChecked());
+    again.Conversion().PM_KeepJpeg->setChecked(false);
     CloseWindow();
-    EXPECT_FALSE(Open(other).PM_KeepJpeg->isChecked());
+    EXPECT_FALSE(Open(other).Conversion().PM_KeepJpeg->isChecked());
 }
 
 const TBuild kBuilds[] = {{"current", &ui::CurrentWindowEdition},

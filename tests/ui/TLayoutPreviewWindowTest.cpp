@@ -478,16 +478,16 @@ protected:
     // Adds the files to the list and waits until the batch is in.
     void AddPictures(const std::vector<std::filesystem::path>& files)
     {
-        m_window->AddPictureFiles(files);
+        m_window->PictureList().AddPictureFiles(files);
         QElapsedTimer clock;
         clock.start();
-        while (m_window->IsAddingPictures() && clock.elapsed() < 10000)
+        while (m_window->PictureList().IsAddingPictures() && clock.elapsed() < 10000)
         {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(2);
         }
-        ASSERT_FALSE(m_window->IsAddingPictures());
-        ASSERT_EQ(m_window->PictureCount(), static_cast<int>(files.size()));
+        ASSERT_FALSE(m_window->PictureList().IsAddingPictures());
+        ASSERT_EQ(m_window->PictureList().PictureCount(), static_cast<int>(files.size()));
     }
 
     testsupport::TTempDir m_folder;
@@ -499,13 +499,14 @@ TEST_F(LayoutPreviewFromMainWindow, OpensOnceBesideTheMainWindow)
     testsupport::WriteSolidPng(m_dir / "red.png", 300, 200, kRed);
     AddPictures({m_dir / "red.png"});
     m_window->show();
-    EXPECT_EQ(m_window->LayoutPreview(), nullptr);
-    m_window->BtnPrev->click();
-    QPointer<TFrmPreviewPDF> preview = m_window->LayoutPreview();
+    EXPECT_EQ(m_window->PreviewHost().LayoutPreview(), nullptr);
+    m_window->SettingsColumn().BtnPrev->click();
+    QPointer<TFrmPreviewPDF> preview = m_window->PreviewHost().LayoutPreview();
     ASSERT_NE(preview, nullptr);
     WaitForReads(*preview);
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_EQ(preview->LabelCaption->text(), QStringLiteral("PDF ") + m_window->BtnPrev->text());
+    EXPECT_EQ(preview->LabelCaption->text(),
+              QStringLiteral("PDF ") + m_window->SettingsColumn().BtnPrev->text());
     EXPECT_EQ(preview->windowTitle(), preview->LabelCaption->text());
     // Owned by the main window: a dialog-type window transient for it, so the window system
     // keeps it above its owner.
@@ -527,22 +528,24 @@ TEST_F(LayoutPreviewFromMainWindow, OpensOnceBesideTheMainWindow)
     preview->move(preview->x() + 7, preview->y() + 5);
     const QPoint moved = preview->pos();
     const int draws = preview->DrawCount();
-    m_window->BtnPrev->click();
+    m_window->SettingsColumn().BtnPrev->click();
     uitest::ProcessEvents();
-    EXPECT_EQ(m_window->LayoutPreview(), preview.data());
+    EXPECT_EQ(m_window->PreviewHost().LayoutPreview(), preview.data());
     EXPECT_EQ(preview->pos(), moved);
     EXPECT_EQ(preview->DrawCount(), draws);
 
     // A layout setting redraws it; once closed, nothing is redrawn and a new click opens anew.
-    m_window->CheckBoxNum->setChecked(!m_window->CheckBoxNum->isChecked());
+    m_window->SettingsColumn().CheckBoxNum->setChecked(
+        !m_window->SettingsColumn().CheckBoxNum->isChecked());
     EXPECT_EQ(preview->DrawCount(), draws + 1);
     preview->BtnOk->click();
     uitest::ProcessEvents();
     EXPECT_TRUE(preview.isNull());
-    EXPECT_EQ(m_window->LayoutPreview(), nullptr);
-    m_window->CheckBoxNum->setChecked(!m_window->CheckBoxNum->isChecked());
-    m_window->BtnPrev->click();
-    EXPECT_NE(m_window->LayoutPreview(), nullptr);
+    EXPECT_EQ(m_window->PreviewHost().LayoutPreview(), nullptr);
+    m_window->SettingsColumn().CheckBoxNum->setChecked(
+        !m_window->SettingsColumn().CheckBoxNum->isChecked());
+    m_window->SettingsColumn().BtnPrev->click();
+    EXPECT_NE(m_window->PreviewHost().LayoutPreview(), nullptr);
 }
 
 TEST_F(LayoutPreviewFromMainWindow, TakesTheLanguageOfTheMainWindow)
@@ -559,13 +562,13 @@ TEST_F(LayoutPreviewFromMainWindow, TakesTheLanguageOfTheMainWindow)
         MakeWindow(c.language);
         ASSERT_EQ(m_window->CurrentLanguage(), c.language);
         m_window->show();
-        m_window->BtnPrev->click();
-        TFrmPreviewPDF* preview = m_window->LayoutPreview();
+        m_window->SettingsColumn().BtnPrev->click();
+        TFrmPreviewPDF* preview = m_window->PreviewHost().LayoutPreview();
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->BtnOk->text(), c.ok) << c.language;
         EXPECT_EQ(preview->BtnSysClose->toolTip(), c.closeHint) << c.language;
         EXPECT_EQ(preview->LabelCaption->text(),
-                  QStringLiteral("PDF ") + m_window->BtnPrev->text());
+                  QStringLiteral("PDF ") + m_window->SettingsColumn().BtnPrev->text());
         // The caption sits centred in the 32-pixel title band.
         EXPECT_EQ(preview->LabelCaption->font().bold(), c.boldCaption) << c.language;
         EXPECT_EQ(preview->LabelCaption->y(), (32 - preview->LabelCaption->height()) / 2);
@@ -579,13 +582,13 @@ TEST_F(LayoutPreviewFromMainWindow, FollowsTheListOrder)
     testsupport::WriteSolidPng(m_dir / "b.png", 300, 200, kBlue);
     AddPictures({m_dir / "a.png", m_dir / "b.png"});
     m_window->show();
-    m_window->BtnPrev->click();
-    TFrmPreviewPDF* preview = m_window->LayoutPreview();
+    m_window->SettingsColumn().BtnPrev->click();
+    TFrmPreviewPDF* preview = m_window->PreviewHost().LayoutPreview();
     ASSERT_NE(preview, nullptr);
     WaitForReads(*preview);
     EXPECT_TRUE(Near(PixelAt(preview->PageImage(), 176, 250), kRed));
     // Sorted the other way round, the second picture opens the first page.
-    m_window->BtnDescend->click();
+    m_window->PictureList().BtnDescend->click();
     WaitForReads(*preview);
     EXPECT_TRUE(Near(PixelAt(preview->PageImage(), 176, 250), kBlue));
     EXPECT_EQ(preview->ReadCount(), 2);
@@ -600,14 +603,15 @@ TEST_F(LayoutPreviewFromMainWindow, RequestFollowsTheControls)
         testsupport::WriteSolidPng(files.back(), 20 + i, 10, kRed);
     }
     AddPictures(files);
-    m_window->ComboBoxSize->setCurrentIndex(4); // A4
-    m_window->ComboBoxMerge->setCurrentIndex(m_window->ComboBoxMerge->findText("2 x 3"));
-    ASSERT_EQ(m_window->ComboBoxMerge->currentText(), QStringLiteral("2 x 3"));
-    m_window->ComboBoxPos->setCurrentIndex(6);
-    m_window->SpinEditMargin->SetValue(1.5);
-    m_window->CheckBoxNum->setChecked(true);
+    m_window->SettingsColumn().ComboBoxSize->setCurrentIndex(4); // A4
+    m_window->SettingsColumn().ComboBoxMerge->setCurrentIndex(
+        m_window->SettingsColumn().ComboBoxMerge->findText("2 x 3"));
+    ASSERT_EQ(m_window->SettingsColumn().ComboBoxMerge->currentText(), QStringLiteral("2 x 3"));
+    m_window->SettingsColumn().ComboBoxPos->setCurrentIndex(6);
+    m_window->SettingsColumn().SpinEditMargin->SetValue(1.5);
+    m_window->SettingsColumn().CheckBoxNum->setChecked(true);
 
-    convert::TPreviewRequest request = m_window->LayoutPreviewRequest();
+    convert::TPreviewRequest request = m_window->PreviewHost().LayoutPreviewRequest();
     EXPECT_EQ(request.pageWidth, 595);
     EXPECT_EQ(request.pageHeight, 842);
     EXPECT_EQ(request.rows, 2);
@@ -620,8 +624,8 @@ TEST_F(LayoutPreviewFromMainWindow, RequestFollowsTheControls)
         EXPECT_EQ(request.pictures[k].path, files[k]);
 
     // The picture-size choice hides the grid and position lists: one picture, centred.
-    m_window->ComboBoxSize->setCurrentIndex(convert::kPictureSizeChoice);
-    request = m_window->LayoutPreviewRequest();
+    m_window->SettingsColumn().ComboBoxSize->setCurrentIndex(convert::kPictureSizeChoice);
+    request = m_window->PreviewHost().LayoutPreviewRequest();
     EXPECT_EQ(request.rows, 1);
     EXPECT_EQ(request.columns, 1);
     EXPECT_EQ(request.position, 4);
@@ -635,15 +639,15 @@ TEST_F(LayoutPreviewFromMainWindow, PictureSizeChoiceWithoutRoom)
 {
     testsupport::WriteSolidPng(m_dir / "tiny.png", 10, 10, kRed);
     AddPictures({m_dir / "tiny.png"});
-    m_window->CheckBoxNum->setChecked(true);
-    m_window->ComboBoxSize->setCurrentIndex(convert::kPictureSizeChoice);
-    m_window->SpinEditScale->SetValue(1);
-    m_window->SpinEditMargin->SetValue(1.5);
-    ASSERT_EQ(m_window->SpinEditWidth->IntValue(), 85);
-    ASSERT_EQ(m_window->SpinEditHeight->IntValue(), 85);
+    m_window->SettingsColumn().CheckBoxNum->setChecked(true);
+    m_window->SettingsColumn().ComboBoxSize->setCurrentIndex(convert::kPictureSizeChoice);
+    m_window->SettingsColumn().SpinEditScale->SetValue(1);
+    m_window->SettingsColumn().SpinEditMargin->SetValue(1.5);
+    ASSERT_EQ(m_window->SettingsColumn().SpinEditWidth->IntValue(), 85);
+    ASSERT_EQ(m_window->SettingsColumn().SpinEditHeight->IntValue(), 85);
     m_window->show();
-    EXPECT_NO_THROW(m_window->BtnPrev->click());
-    TFrmPreviewPDF* preview = m_window->LayoutPreview();
+    EXPECT_NO_THROW(m_window->SettingsColumn().BtnPrev->click());
+    TFrmPreviewPDF* preview = m_window->PreviewHost().LayoutPreview();
     ASSERT_NE(preview, nullptr);
     WaitForReads(*preview);
     const QImage& page = preview->PageImage();
@@ -670,8 +674,8 @@ TEST(LayoutPreviewLanguages, ShippedLanguagesReachTheWindow)
 TEST_F(LayoutPreviewFromMainWindow, ClosesWithTheMainWindow)
 {
     m_window->show();
-    m_window->BtnPrev->click();
-    QPointer<TFrmPreviewPDF> preview = m_window->LayoutPreview();
+    m_window->SettingsColumn().BtnPrev->click();
+    QPointer<TFrmPreviewPDF> preview = m_window->PreviewHost().LayoutPreview();
     ASSERT_NE(preview, nullptr);
     m_window->close();
     uitest::ProcessEvents();

@@ -73,7 +73,7 @@ protected:
         QGuiApplication::clipboard()->clear();
     }
 
-    ui::TThumbnailView& View() { return *m_window->ImageEnMView; }
+    ui::TThumbnailView& View() { return *m_window->PictureList().ImageEnMView; }
 
     fs::path Picture(const std::string& name, int width = 16, int height = 12)
     {
@@ -84,13 +84,14 @@ protected:
 
     void WaitForBatches()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->IsAddingPictures(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !m_window->PictureList().IsAddingPictures(); }, 20000));
         uitest::ProcessEvents();
     }
 
     void Add(const std::vector<fs::path>& files)
     {
-        m_window->AddPictureFiles(files);
+        m_window->PictureList().AddPictureFiles(files);
         WaitForBatches();
     }
 
@@ -118,7 +119,7 @@ protected:
     {
         Mouse(QEvent::MouseButtonPress, index, button, modifiers);
         Mouse(QEvent::MouseButtonRelease, index, button, modifiers);
-        m_window->PopupMenu1->hide();
+        m_window->PictureList().PopupMenu1->hide();
     }
 
     void DoubleClick(std::size_t index)
@@ -145,43 +146,43 @@ TEST_F(TPictureListWindow, BatchIsSortedCountedAndSkipsWhatCannotBeRead)
     testsupport::WriteFileText(m_pictures / "movie.avi", "RIFF");
     testsupport::WriteFileText(m_pictures / "notes.txt", "text");
 
-    m_window->AddPictureFiles({Picture("c.png"), tiff, m_pictures / "broken.png",
-                               m_pictures / "movie.avi", Picture("a.png"), m_pictures / "notes.txt",
-                               m_pictures / "gone.png"});
-    EXPECT_TRUE(m_window->IsAddingPictures());
-    EXPECT_FALSE(m_window->BtnOpenFiles->isEnabled());
-    EXPECT_FALSE(m_window->BtnOpenFolder->isEnabled());
-    EXPECT_FALSE(m_window->BtnConvert->isEnabled());
-    EXPECT_TRUE(m_window->PanelState->isVisibleTo(m_window.get()));
+    m_window->PictureList().AddPictureFiles({Picture("c.png"), tiff, m_pictures / "broken.png",
+                                             m_pictures / "movie.avi", Picture("a.png"),
+                                             m_pictures / "notes.txt", m_pictures / "gone.png"});
+    EXPECT_TRUE(m_window->PictureList().IsAddingPictures());
+    EXPECT_FALSE(m_window->PictureList().BtnOpenFiles->isEnabled());
+    EXPECT_FALSE(m_window->PictureList().BtnOpenFolder->isEnabled());
+    EXPECT_FALSE(m_window->Conversion().BtnConvert->isEnabled());
+    EXPECT_TRUE(m_window->BusyPanel().PanelState->isVisibleTo(m_window.get()));
     WaitForBatches();
 
     EXPECT_EQ(Captions(), (std::vector<std::string>{"a.png", "c.png", "1 - scan.tif",
                                                     "2 - scan.tif", "3 - scan.tif"}));
     EXPECT_EQ(View().List().Item(3).Tag(), 2000);
     EXPECT_EQ(View().List().GetItemSource(3).frame, 1);
-    EXPECT_TRUE(m_window->BtnOpenFiles->isEnabled());
-    EXPECT_TRUE(m_window->BtnConvert->isEnabled());
-    EXPECT_FALSE(m_window->PanelState->isVisibleTo(m_window.get()));
+    EXPECT_TRUE(m_window->PictureList().BtnOpenFiles->isEnabled());
+    EXPECT_TRUE(m_window->Conversion().BtnConvert->isEnabled());
+    EXPECT_FALSE(m_window->BusyPanel().PanelState->isVisibleTo(m_window.get()));
     EXPECT_EQ(View().SelectedCount(), 0u);
     EXPECT_TRUE(m_window->LabelInfo->text().contains(QStringLiteral("5")))
         << m_window->LabelInfo->text().toStdString();
 
-    const auto items = m_window->PictureItems();
+    const auto items = m_window->PictureList().PictureItems();
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].width, 16);
     EXPECT_EQ(items[0].height, 12);
-    EXPECT_EQ(m_window->PictureItems(2).size(), 2u);
-    EXPECT_EQ(m_window->FirstPictureSize(), (convert::TPageSize{16, 12}));
+    EXPECT_EQ(m_window->PictureList().PictureItems(2).size(), 2u);
+    EXPECT_EQ(m_window->PictureList().FirstPictureSize(), (convert::TPageSize{16, 12}));
 }
 
 TEST_F(TPictureListWindow, LaterBatchesWaitBehindTheRunningOneAndDuplicatesStay)
 {
     const fs::path y = Picture("y.png");
-    m_window->AddPictureFiles({Picture("z.png"), y});
-    m_window->AddPictureFiles({Picture("b.png"), Picture("a.png"), y});
+    m_window->PictureList().AddPictureFiles({Picture("z.png"), y});
+    m_window->PictureList().AddPictureFiles({Picture("b.png"), Picture("a.png"), y});
     WaitForBatches();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"y.png", "z.png", "a.png", "b.png", "y.png"}));
-    EXPECT_EQ(m_window->PictureCount(), 5);
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 5);
 }
 
 TEST_F(TPictureListWindow, ClosingDuringABatchStopsIt)
@@ -189,12 +190,12 @@ TEST_F(TPictureListWindow, ClosingDuringABatchStopsIt)
     std::vector<fs::path> files;
     for (int i = 0; i < 40; ++i)
         files.push_back(Picture("p" + std::to_string(i) + ".png"));
-    m_window->AddPictureFiles(files);
-    m_window->AddPictureFiles({Picture("later.png")});
+    m_window->PictureList().AddPictureFiles(files);
+    m_window->PictureList().AddPictureFiles({Picture("later.png")});
     m_window->close();
-    EXPECT_FALSE(m_window->IsAddingPictures());
+    EXPECT_FALSE(m_window->PictureList().IsAddingPictures());
     uitest::ProcessEvents();
-    EXPECT_LT(m_window->PictureCount(), 41);
+    EXPECT_LT(m_window->PictureList().PictureCount(), 41);
 }
 
 // Dropped files: a folder is ignored, the pictures are added, a path of more than 300
@@ -233,9 +234,9 @@ TEST_F(TPictureListWindow, PathsFromOutsideAddFilesAsADropAndFoldersAsOpenFolder
     testsupport::WriteSolidPng(m_pictures / "folder" / "inner" / "deep.png", 8, 8, {1, 2, 3});
     testsupport::WriteFileText(m_pictures / "folder" / "notes.txt", "text");
     testsupport::WriteFileText(m_pictures / "movie.avi", "RIFF");
-    m_window->AddPathsFromOutside({Picture("z.png"), m_pictures / "folder",
-                                   m_pictures / "movie.avi", m_pictures / "gone.png",
-                                   m_pictures / "no-such-folder"});
+    m_window->PictureList().AddPathsFromOutside({Picture("z.png"), m_pictures / "folder",
+                                                 m_pictures / "movie.avi", m_pictures / "gone.png",
+                                                 m_pictures / "no-such-folder"});
     WaitForBatches();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"a.png", "b.png", "z.png"}));
 }
@@ -256,16 +257,16 @@ TEST_F(TPictureListWindow, PasteTakesFileListsInBothFormatsButNoPictureData)
     auto* gnome = new QMimeData;
     gnome->setData(ui::TFileUris::kGnomeCopiedFilesFormat, "copy\n" + FileUri(Picture("c.png")));
     QGuiApplication::clipboard()->setMimeData(gnome);
-    m_window->PM_PasteClick();
+    m_window->PictureList().PM_PasteClick();
     WaitForBatches();
-    EXPECT_EQ(m_window->PictureCount(), 3);
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 3);
 
     auto* picture = new QMimeData;
     picture->setImageData(QImage(8, 8, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(picture);
-    m_window->PM_PasteClick();
+    m_window->PictureList().PM_PasteClick();
     WaitForBatches();
-    EXPECT_EQ(m_window->PictureCount(), 3);
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 3);
 }
 
 // ---- the menu ----
@@ -277,24 +278,24 @@ TEST_F(TPictureListWindow, MenuStatesAreSetAtARightClickOnlyAndSteerTheDoubleCli
 
     Click(1, Qt::RightButton);
     EXPECT_EQ(View().SelectedIndices(), (std::vector<std::size_t>{1}));
-    EXPECT_TRUE(m_window->PM_Prev->isEnabled());
-    EXPECT_TRUE(m_window->PM_Pro->isEnabled());
-    EXPECT_TRUE(m_window->PM_R90->isEnabled());
-    EXPECT_TRUE(m_window->PM_SelAll->isEnabled());
-    EXPECT_FALSE(m_window->PM_Paste->isEnabled());
-    EXPECT_TRUE(m_window->PM_DelAll->isEnabled());
+    EXPECT_TRUE(m_window->PictureList().PM_Prev->isEnabled());
+    EXPECT_TRUE(m_window->PictureList().PM_Pro->isEnabled());
+    EXPECT_TRUE(m_window->PictureList().PM_R90->isEnabled());
+    EXPECT_TRUE(m_window->PictureList().PM_SelAll->isEnabled());
+    EXPECT_FALSE(m_window->PictureList().PM_Paste->isEnabled());
+    EXPECT_TRUE(m_window->PictureList().PM_DelAll->isEnabled());
 
     Click(2, Qt::LeftButton, Qt::ControlModifier);
     Click(2, Qt::RightButton);
-    EXPECT_FALSE(m_window->PM_Prev->isEnabled());
-    EXPECT_FALSE(m_window->PM_Pro->isEnabled());
-    EXPECT_TRUE(m_window->PM_SelNone->isEnabled());
+    EXPECT_FALSE(m_window->PictureList().PM_Prev->isEnabled());
+    EXPECT_FALSE(m_window->PictureList().PM_Pro->isEnabled());
+    EXPECT_TRUE(m_window->PictureList().PM_SelNone->isEnabled());
 
     // One item selected now, but the states stay as the last right click left them: a double
     // click opens no preview.
     Click(3, Qt::LeftButton);
     EXPECT_EQ(View().SelectedCount(), 1u);
-    EXPECT_FALSE(m_window->PM_Prev->isEnabled());
+    EXPECT_FALSE(m_window->PictureList().PM_Prev->isEnabled());
     {
         TModalWatch<ui::TFrmPreview> none([](ui::TFrmPreview* preview) { preview->close(); },
                                           /*required=*/false, 300);
@@ -306,8 +307,8 @@ TEST_F(TPictureListWindow, MenuStatesAreSetAtARightClickOnlyAndSteerTheDoubleCli
     // The next right click finds one item: the double click opens the preview of that picture,
     // unturned, with the menu item's caption.
     Click(3, Qt::RightButton);
-    EXPECT_TRUE(m_window->PM_Prev->isEnabled());
-    m_window->PM_R270->trigger();
+    EXPECT_TRUE(m_window->PictureList().PM_Prev->isEnabled());
+    m_window->PictureList().PM_R270->trigger();
     ASSERT_EQ(View().List().Item(3).rotation, 90);
     QString caption;
     QString size;
@@ -322,7 +323,7 @@ TEST_F(TPictureListWindow, MenuStatesAreSetAtARightClickOnlyAndSteerTheDoubleCli
     DoubleClick(3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.Seen(); }, 5000));
     uitest::ProcessEvents();
-    EXPECT_EQ(caption, m_window->PM_Prev->text());
+    EXPECT_EQ(caption, m_window->PictureList().PM_Prev->text());
     EXPECT_TRUE(size.endsWith(QStringLiteral(": 30x20"))) << size.toStdString();
     EXPECT_FALSE(View().IsDragArmed());
 }
@@ -337,13 +338,13 @@ TEST_F(TPictureListWindow, SelectionCommandsAndAltA)
 
     // A right click with everything selected disables select-all; Alt+A goes through it.
     Click(0, Qt::RightButton);
-    EXPECT_FALSE(m_window->PM_SelAll->isEnabled());
-    m_window->PM_SelNone->trigger();
+    EXPECT_FALSE(m_window->PictureList().PM_SelAll->isEnabled());
+    m_window->PictureList().PM_SelNone->trigger();
     QTest::keyClick(&View(), Qt::Key_A, Qt::AltModifier);
     EXPECT_EQ(View().SelectedCount(), 0u);
 
     View().SetSelection({2, 0});
-    m_window->PM_SelBackClick();
+    m_window->PictureList().PM_SelBackClick();
     EXPECT_EQ(View().SelectedIndices(), (std::vector<std::size_t>{1, 3}));
     EXPECT_EQ(View().CurrentIndex(), 3);
 }
@@ -354,20 +355,20 @@ TEST_F(TPictureListWindow, TurningFollowsTheItemsTag)
 {
     Add({Picture("a.png", 40, 10), Picture("b.png"), Picture("c.png")});
     View().SelectOnly(0);
-    m_window->PM_R90->trigger(); // Tag 0: clockwise
+    m_window->PictureList().PM_R90->trigger(); // Tag 0: clockwise
     EXPECT_EQ(View().List().Item(0).rotation, 270);
-    EXPECT_EQ(m_window->FirstPictureRotation(), 270);
+    EXPECT_EQ(m_window->PictureList().FirstPictureRotation(), 270);
 
     View().SetSelection({2, 1});
-    m_window->PM_R270->trigger(); // Tag 1: counter-clockwise
+    m_window->PictureList().PM_R270->trigger(); // Tag 1: counter-clockwise
     EXPECT_EQ(View().List().Item(1).rotation, 90);
     EXPECT_EQ(View().List().Item(2).rotation, 90);
     EXPECT_EQ(View().List().Item(0).rotation, 270);
 
     View().ClearSelection();
-    m_window->PM_R90->trigger();
+    m_window->PictureList().PM_R90->trigger();
     EXPECT_EQ(View().List().Item(1).rotation, 90);
-    EXPECT_EQ(m_window->PictureItems()[0].rotation, 270);
+    EXPECT_EQ(m_window->PictureList().PictureItems()[0].rotation, 270);
 }
 
 TEST_F(TPictureListWindow, SortButtonsOrderByNameAndKeepTheSelection)
@@ -375,9 +376,9 @@ TEST_F(TPictureListWindow, SortButtonsOrderByNameAndKeepTheSelection)
     Add({Picture("B.png"), Picture("a.png"), Picture("C.png")});
     View().SetSelection({0}); // B.png (the batch put the upper-case names first)
     const std::uint64_t selectedId = View().List().Item(0).id;
-    m_window->BtnDescend->click();
+    m_window->PictureList().BtnDescend->click();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"C.png", "B.png", "a.png"}));
-    m_window->BtnAscend->click();
+    m_window->PictureList().BtnAscend->click();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"a.png", "B.png", "C.png"}));
     ASSERT_EQ(View().SelectedCount(), 1u);
     EXPECT_EQ(View().List().Item(View().SelectedIndices()[0]).id, selectedId);
@@ -407,7 +408,7 @@ TEST_F(TPictureListWindow, DeleteAsksAndRemovesOnlyOnYes)
     EXPECT_EQ(text, m_window->Message("MS_Tip7"));
     EXPECT_EQ(title, m_window->Message("MS_Info"));
     EXPECT_EQ(icon, QMessageBox::Question);
-    EXPECT_EQ(m_window->PictureCount(), 3);
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 3);
     {
         TModalWatch<QMessageBox> watch([](QMessageBox* box)
                                        { box->button(QMessageBox::Yes)->click(); });
@@ -424,15 +425,15 @@ TEST_F(TPictureListWindow, DeleteAsksAndRemovesOnlyOnYes)
                 text = box->text();
                 box->button(QMessageBox::Yes)->click();
             });
-        m_window->PM_DelAllClick();
+        m_window->PictureList().PM_DelAllClick();
     }
     EXPECT_EQ(text, m_window->Message("MS_Tip6"));
-    EXPECT_EQ(m_window->PictureCount(), 0);
-    EXPECT_EQ(m_window->FirstPictureSize(), (convert::TPageSize{0, 0}));
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 0);
+    EXPECT_EQ(m_window->PictureList().FirstPictureSize(), (convert::TPageSize{0, 0}));
 
     // Nothing to remove: no question at all.
     TModalWatch<QMessageBox> none([](QMessageBox* box) { box->close(); }, false, 200);
-    m_window->PM_DelAllClick();
+    m_window->PictureList().PM_DelAllClick();
     QTest::keyClick(&View(), Qt::Key_Delete);
     QTest::qWait(250);
     EXPECT_FALSE(none.Seen());
@@ -442,7 +443,7 @@ TEST_F(TPictureListWindow, DeleteAsksAndRemovesOnlyOnYes)
 
 TEST_F(TPictureListWindow, InsertOpensTheDialogOnlyWhileItsButtonIsEnabled)
 {
-    m_window->BtnOpenFiles->setEnabled(false);
+    m_window->PictureList().BtnOpenFiles->setEnabled(false);
     {
         TModalWatch<ui::TOpenPicturesDialog> none([](ui::TOpenPicturesDialog* d) { d->reject(); },
                                                   false, 200);
@@ -450,7 +451,7 @@ TEST_F(TPictureListWindow, InsertOpensTheDialogOnlyWhileItsButtonIsEnabled)
         QTest::qWait(250);
         EXPECT_FALSE(none.Seen());
     }
-    m_window->BtnOpenFiles->setEnabled(true);
+    m_window->PictureList().BtnOpenFiles->setEnabled(true);
     QString title;
     QStringList filters;
     QFont previewFont;
@@ -472,7 +473,7 @@ TEST_F(TPictureListWindow, InsertOpensTheDialogOnlyWhileItsButtonIsEnabled)
     EXPECT_TRUE(filters[0].startsWith(m_window->Message("MS_AllImages") +
                                       QStringLiteral(" (*.tiff *.tif *.fax")));
     EXPECT_TRUE(filters[1].endsWith(QStringLiteral("(*)")));
-    EXPECT_EQ(m_window->PictureCount(), 0);
+    EXPECT_EQ(m_window->PictureList().PictureCount(), 0);
 }
 
 // The dialog lists pictures whatever the case of their extensions under the all-pictures
@@ -483,7 +484,7 @@ TEST_F(TPictureListWindow, OpenDialogListsUpperCaseNamesUnderAllPictures)
     testsupport::WritePhotoJpeg(folder / "IMG_0001.JPG", 40, 30);
     testsupport::WriteSolidPng(folder / "scan.Png", 20, 20, {1, 2, 3});
     testsupport::WriteFileText(folder / "notes.txt", "not a picture");
-    m_window->CurPath = folder.Path().string() + "/";
+    m_window->PictureList().CurPath = folder.Path().string() + "/";
     QStringList listed;
     TModalWatch<ui::TOpenPicturesDialog> watch(
         [&](ui::TOpenPicturesDialog* dialog)
@@ -506,7 +507,7 @@ TEST_F(TPictureListWindow, OpenDialogListsUpperCaseNamesUnderAllPictures)
 
 TEST_F(TPictureListWindow, OpenFilterListsTheReadableFormats)
 {
-    const QString filter = m_window->BuildOpenFilter();
+    const QString filter = m_window->PictureList().BuildOpenFilter();
     const QString tiff = QStringLiteral("*.tiff;*.tif;*.fax;*.g3n;*.g3f;*.xif");
     EXPECT_TRUE(filter.startsWith(m_window->Message("MS_AllImages") + "|" + tiff + ";*.gif;"));
     EXPECT_TRUE(filter.contains("|" + m_window->Message("MS_AllFiles") + " (*.*)|*.*|TIFF Image (" +
@@ -534,7 +535,7 @@ TEST_F(TPictureListWindow, PropertiesAskTheFileManagerOrShowTheFileInformation)
     Add({Picture("a.png"), Picture("b b.png", 30, 20)});
     service->Fake().ClearCalls();
     View().SelectOnly(1);
-    m_window->PM_ProClick();
+    m_window->PictureList().PM_ProClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->Fake().Calls().empty(); }, 5000));
     const auto calls = service->Fake().Calls();
     EXPECT_EQ(calls[0].method, QStringLiteral("ShowItemProperties"));
@@ -551,7 +552,7 @@ TEST_F(TPictureListWindow, PropertiesAskTheFileManagerOrShowTheFileInformation)
                 text = box->text();
                 box->accept();
             });
-        m_window->PM_ProClick();
+        m_window->PictureList().PM_ProClick();
     }
     service->Register();
     EXPECT_TRUE(text.contains(QStringLiteral("Name: b b.png"))) << text.toStdString();

@@ -63,27 +63,29 @@ TEST_P(TTextLayerMenu, ItemIsKeptInTheSettingsAndGivesTheWindowsLanguages)
         testsupport::WriteFileText(m_folder / "Options.ini",
                                    std::string("[LANGUAGE]\nDefault=") + c.language + "\n");
         auto window = Open();
-        ASSERT_NE(window->PM_Ocr, nullptr);
+        ASSERT_NE(window->Conversion().PM_Ocr, nullptr);
         // In the convert menu; the earlier build, which converts from the button at once, has
         // it at the foot of the list's menu.
-        QMenu* menu = window->PopupMenuDo ? window->PopupMenuDo : window->PopupMenu1;
+        QMenu* menu = window->Conversion().PopupMenuDo ? window->Conversion().PopupMenuDo
+                                                       : window->PictureList().PopupMenu1;
         ASSERT_FALSE(menu->actions().isEmpty());
-        EXPECT_EQ(menu->actions().back(), window->PM_Ocr) << c.language;
-        EXPECT_EQ(window->PM_Ocr->text(), c.caption) << c.language;
-        EXPECT_TRUE(window->PM_Ocr->isCheckable());
-        EXPECT_FALSE(window->PM_Ocr->isChecked());
-        EXPECT_EQ(window->ReadConversionSettings().textLanguages, "") << c.language;
+        EXPECT_EQ(menu->actions().back(), window->Conversion().PM_Ocr) << c.language;
+        EXPECT_EQ(window->Conversion().PM_Ocr->text(), c.caption) << c.language;
+        EXPECT_TRUE(window->Conversion().PM_Ocr->isCheckable());
+        EXPECT_FALSE(window->Conversion().PM_Ocr->isChecked());
+        EXPECT_EQ(window->Conversion().ReadConversionSettings().textLanguages, "") << c.language;
 
-        window->PM_Ocr->trigger();
-        EXPECT_EQ(window->ReadConversionSettings().textLanguages, c.textLanguages) << c.language;
+        window->Conversion().PM_Ocr->trigger();
+        EXPECT_EQ(window->Conversion().ReadConversionSettings().textLanguages, c.textLanguages)
+            << c.language;
         window->close();
         window.reset();
         const std::string ini = testsupport::ReadFileText(m_folder / "Options.ini");
         EXPECT_NE(ini.find("OCR=1"), std::string::npos) << ini;
 
         window = Open();
-        EXPECT_TRUE(window->PM_Ocr->isChecked()) << c.language;
-        window->PM_Ocr->trigger();
+        EXPECT_TRUE(window->Conversion().PM_Ocr->isChecked()) << c.language;
+        window->Conversion().PM_Ocr->trigger();
         window->close();
     }
     // Languages stored by hand win over the window's language.
@@ -91,7 +93,7 @@ TEST_P(TTextLayerMenu, ItemIsKeptInTheSettingsAndGivesTheWindowsLanguages)
                                "[LANGUAGE]\nDefault=English\n[OPTION]\nOCR=1\n"
                                "OCRLanguages=eng+deu\n");
     auto window = Open();
-    EXPECT_EQ(window->ReadConversionSettings().textLanguages, "eng+deu");
+    EXPECT_EQ(window->Conversion().ReadConversionSettings().textLanguages, "eng+deu");
     window->close();
 }
 

@@ -1,9 +1,9 @@
-// The picture list of the main window and its commands.
-#include "ui/TFrmVelmora.h"
+#include "ui/TPictureListPanel.h"
 
 #include "convert/TFolderScan.h"
 #include "imaging/TFormatRegistry.h"
 #include "ui/TBusyState.h"
+#include "ui/TControlMaker.h"
 #include "ui/TDesktopServices.h"
 #include "ui/TEditionLayout.h"
 #include "ui/TFileUris.h"
@@ -11,15 +11,16 @@
 #include "ui/TFrmPreview.h"
 #include "ui/TLanguageApplier.h"
 #include "ui/TOpenPicturesDialog.h"
+#include "ui/TPartContext.h"
 #include "ui/TPickFolder.h"
 #include "ui/TThumbnailView.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TColors.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatPanel.h"
-#include "ui/kit/TFormShadow.h"
-#include "ui/kit/TProgressBar.h"
+#include "ui/kit/TImageList.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -53,60 +55,135 @@ QString ShownPath(const fs::path& path)
 
 } // namespace
 
-// ---- the view ----
-
-void TFrmVelmora::CreatePictureList()
+TPictureListPanel::TPictureListPanel(const TPartContext& context, const TControlMaker& make,
+                                     TBusyState& busy)
+    : QObject(&make.Window()), m_context(context), m_busy(busy)
 {
+    CreateControls(make);
+    CreateMenu(make);
+    ConnectControls();
+    ConnectView();
+}
+
+// ---- the controls ----
+
+void TPictureListPanel::CreateControls(const TControlMaker& make)
+{
+    ImageList1 = make.ImageList("ImageList1");
+    for (const char* glyph :
+         {"glyph-preview", "glyph-properties", "glyph-clear", "glyph-ascend", "glyph-descend"})
+        ImageList1->Add(QString::fromLatin1(glyph));
+    BtnOpenFiles = make.BitmapButton("BtnOpenFiles", "btn-openfiles");
+    BtnOpenFolder = make.BitmapButton("BtnOpenFolder", "btn-openfolder");
+    LabelImage = make.Label("LabelImage");
+    BtnAscend = make.ToolButton("BtnAscend", ImageList1->Icon(3));
+    BtnDescend = make.ToolButton("BtnDescend", ImageList1->Icon(4));
+    RzPanel1 = make.Panel("RzPanel1");
+    RzPanel1->SetColor(kit::kListPanelColor);
+    RzPanel1->SetBorder(kit::kSelectionColor, 4);
+    OpenImageEnDialog1 = make.DialogHolder("OpenImageEnDialog1");
+    if (m_context.edition.hasDoubleClickTimer)
+        TimerDbClik = make.Timer("TimerDbClik", 50);
+
+    // The thumbnail view fills RzPanel1.
     ImageEnMView = new TThumbnailView(RzPanel1);
-    ImageEnMView->setObjectName(QStringLiteral("ImageEnMView"));
-    kit::SetAccessibleId(ImageEnMView);
+    TControlMaker::Name(ImageEnMView, "ImageEnMView");
     kit::ShowFocusMark(ImageEnMView->viewport(), ImageEnMView);
     auto* fill = new QGridLayout(RzPanel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(ImageEnMView, 0, 0);
-
     m_frameCounter = new TFrameCounter(this);
-    connect(m_frameCounter, &TFrameCounter::FileCounted, this, &TFrmVelmora::PictureFileCounted);
-    connect(m_frameCounter, &TFrameCounter::Finished, this, &TFrmVelmora::AddingBatchFinished);
+}
 
-    connect(ImageEnMView, &TThumbnailView::ContextMenuRequested, this,
-            &TFrmVelmora::ImageEnMViewPopup);
+void TPictureListPanel::CreateMenu(const TControlMaker& make)
+{
+    PopupMenu1 = make.Menu("PopupMenu1");
+    PM_Prev = make.MenuItem(PopupMenu1, "PM_Prev");
+    PM_Prev->setIcon(ImageList1->Icon(0));
+    PopupMenu1->addSeparator();
+    PM_R90 = make.MenuItem(PopupMenu1, "PM_R90");
+    PM_R90->setProperty("Tag", 0);
+    PM_R270 = make.MenuItem(PopupMenu1, "PM_R270");
+    PM_R270->setProperty("Tag", 1);
+    PopupMenu1->addSeparator();
+    PM_SelAll = make.MenuItem(PopupMenu1, "PM_SelAll");
+    PM_SelBack = make.MenuItem(PopupMenu1, "PM_SelBack");
+    PM_SelNone = make.MenuItem(PopupMenu1, "PM_SelNone");
+    PopupMenu1->addSeparator();
+    PM_Paste = make.MenuItem(PopupMenu1, "PM_Paste");
+    PopupMenu1->addSeparator();
+    PM_DelSel = make.MenuItem(PopupMenu1, "PM_DelSel");
+    PM_DelAll = make.MenuItem(PopupMenu1, "PM_DelAll");
+    PM_DelAll->setIcon(ImageList1->Icon(2));
+    PopupMenu1->addSeparator();
+    PM_Pro = make.MenuItem(PopupMenu1, "PM_Pro");
+    PM_Pro->setIcon(ImageList1->Icon(1));
+}
+
+void TPictureListPanel::ConnectControls()
+{
+    using Self = TPictureListPanel;
+    connect(BtnOpenFiles, &QAbstractButton::clicked, this, &Self::BtnOpenFilesClick);
+    connect(BtnOpenFolder, &QAbstractButton::clicked, this, &Self::BtnOpenFolderClick);
+    connect(BtnAscend, &QAbstractButton::clicked, this, &Self::BtnAscendClick);
+    connect(BtnDescend, &QAbstractButton::clicked, this, &Self::BtnDescendClick);
+    connect(PM_Prev, &QAction::triggered, this, &Self::PM_PrevClick);
+    connect(PM_R90, &QAction::triggered, this, [this] { PM_R90Click(PM_R90); });
+    connect(PM_R270, &QAction::triggered, this, [this] { PM_R90Click(PM_R270); });
+    connect(PM_SelAll, &QAction::triggered, this, &Self::PM_SelAllClick);
+    connect(PM_SelBack, &QAction::triggered, this, &Self::PM_SelBackClick);
+    connect(PM_SelNone, &QAction::triggered, this, &Self::PM_SelNoneClick);
+    connect(PM_Paste, &QAction::triggered, this, &Self::PM_PasteClick);
+    connect(PM_DelSel, &QAction::triggered, this, &Self::PM_DelSelClick);
+    connect(PM_DelAll, &QAction::triggered, this, &Self::PM_DelAllClick);
+    connect(PM_Pro, &QAction::triggered, this, &Self::PM_ProClick);
+    if (TimerDbClik)
+        connect(TimerDbClik, &QTimer::timeout, this, &Self::TimerDbClikTimer);
+    connect(m_frameCounter, &TFrameCounter::FileCounted, this, &Self::PictureFileCounted);
+    connect(m_frameCounter, &TFrameCounter::Finished, this, &Self::AddingBatchFinished);
+
+    // The big buttons from the keyboard: a shortcut works as a click, so nothing happens while
+    // its button is disabled. The buttons stay out of the Tab chain.
+    kit::SetButtonShortcut(BtnOpenFiles, QKeySequence(Qt::CTRL | Qt::Key_O));
+    kit::SetButtonShortcut(BtnOpenFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    kit::LabelControl(LabelImage, ImageEnMView);
+    kit::ShowFocusMark(BtnAscend);
+    kit::ShowFocusMark(BtnDescend);
+}
+
+void TPictureListPanel::ConnectView()
+{
+    using Self = TPictureListPanel;
+    TThumbnailView* view = ImageEnMView;
+    connect(view, &TThumbnailView::ContextMenuRequested, this, &Self::ImageEnMViewPopup);
     // Assistive technology runs the menu's commands on an item as after a right click on it.
-    ImageEnMView->SetItemMenu(PopupMenu1);
-    connect(ImageEnMView, &TThumbnailView::ItemMenuPrepared, this,
-            &TFrmVelmora::UpdateListMenuStates);
-    connect(ImageEnMView, &TThumbnailView::DoubleClicked, this, &TFrmVelmora::ImageEnMViewDblClick);
-    connect(ImageEnMView, &TThumbnailView::ItemsMoved, this,
-            [this]
-            {
-                RefreshFirstPictureSize();
-                RefreshLayoutPreview();
-            });
-    connect(ImageEnMView, &TThumbnailView::DeleteKeyPressed, this, &TFrmVelmora::PM_DelSelClick);
+    view->SetItemMenu(PopupMenu1);
+    connect(view, &TThumbnailView::ItemMenuPrepared, this, &Self::UpdateListMenuStates);
+    connect(view, &TThumbnailView::DoubleClicked, this, &Self::ImageEnMViewDblClick);
+    connect(view, &TThumbnailView::ItemsMoved, this, &Self::ListChanged);
+    connect(view, &TThumbnailView::DeleteKeyPressed, this, &Self::PM_DelSelClick);
     // Through the button and the menu item: nothing while they are disabled.
-    connect(ImageEnMView, &TThumbnailView::InsertKeyPressed, this,
-            [this] { BtnOpenFiles->click(); });
-    connect(ImageEnMView, &TThumbnailView::SelectAllKeyPressed, this,
-            [this] { PM_SelAll->trigger(); });
-    connect(ImageEnMView, &TThumbnailView::PasteKeyReleased, this, &TFrmVelmora::PM_PasteClick);
-    connect(ImageEnMView, &TThumbnailView::FilesDropped, this,
+    connect(view, &TThumbnailView::InsertKeyPressed, this, [this] { BtnOpenFiles->click(); });
+    connect(view, &TThumbnailView::SelectAllKeyPressed, this, [this] { PM_SelAll->trigger(); });
+    connect(view, &TThumbnailView::PasteKeyReleased, this, &Self::PM_PasteClick);
+    connect(view, &TThumbnailView::FilesDropped, this,
             [this](const std::vector<fs::path>& files) { AddPictureFiles(files); });
-    connect(ImageEnMView, &TThumbnailView::PictureSizeLearned, this,
+    connect(view, &TThumbnailView::PictureSizeLearned, this,
             [this](std::size_t index)
             {
                 if (index == 0)
-                    RefreshFirstPictureSize();
+                    emit FirstPictureSizeLearned();
             });
 }
 
-void TFrmVelmora::ImageEnMViewPopup(QPoint globalPosition)
+void TPictureListPanel::ImageEnMViewPopup(QPoint globalPosition)
 {
     // The states are worked out here only; between right clicks they stay as they were.
     UpdateListMenuStates();
     PopupMenu1->popup(globalPosition);
 }
 
-void TFrmVelmora::UpdateListMenuStates()
+void TPictureListPanel::UpdateListMenuStates()
 {
     const std::size_t count = ImageEnMView->Count();
     const std::size_t selected = ImageEnMView->SelectedCount();
@@ -122,7 +199,7 @@ void TFrmVelmora::UpdateListMenuStates()
     PM_Pro->setEnabled(selected == 1);
 }
 
-void TFrmVelmora::ImageEnMViewDblClick()
+void TPictureListPanel::ImageEnMViewDblClick()
 {
     // Through the timer, so that the press that began the double click is over when the modal
     // preview opens; a build without the timer opens it at once.
@@ -132,7 +209,7 @@ void TFrmVelmora::ImageEnMViewDblClick()
         TimerDbClikTimer();
 }
 
-void TFrmVelmora::TimerDbClikTimer()
+void TPictureListPanel::TimerDbClikTimer()
 {
     if (TimerDbClik)
         TimerDbClik->stop();
@@ -141,7 +218,7 @@ void TFrmVelmora::TimerDbClikTimer()
 
 // ---- adding ----
 
-QString TFrmVelmora::BuildOpenFilter() const
+QString TPictureListPanel::BuildOpenFilter() const
 {
     static const std::set<int> kLeftOut = {15, 17, 18, 21, 22, 23, 25, 26, 27, 30, 31};
     QString all;
@@ -165,17 +242,24 @@ QString TFrmVelmora::BuildOpenFilter() const
                        QLatin1Char('|');
         all += e + QLatin1Char(';');
     }
-    return Message("MS_AllImages") + QLatin1Char('|') + all + QLatin1Char('|') +
-           Message("MS_AllFiles") + QStringLiteral(" (*.*)|*.*|") + entries;
+    return m_context.Message("MS_AllImages") + QLatin1Char('|') + all + QLatin1Char('|') +
+           m_context.Message("MS_AllFiles") + QStringLiteral(" (*.*)|*.*|") + entries;
 }
 
-void TFrmVelmora::BtnOpenFilesClick()
+void TPictureListPanel::FillOpenFilter()
 {
-    const QString title = OpenImageEnDialog1->Title().isEmpty() ? Message("MS_SelImage")
+    OpenImageEnDialog1->SetFilter(m_context.edition.ownOpenFilter ? BuildOpenFilter()
+                                                                  : LibraryOpenFilter());
+}
+
+void TPictureListPanel::BtnOpenFilesClick()
+{
+    const QString title = OpenImageEnDialog1->Title().isEmpty() ? m_context.Message("MS_SelImage")
                                                                 : OpenImageEnDialog1->Title();
     std::vector<fs::path> files;
     {
-        TOpenPicturesDialog dialog(this, title, OpenImageEnDialog1->NameFilters(), CurPath);
+        TOpenPicturesDialog dialog(&m_context.window, title, OpenImageEnDialog1->NameFilters(),
+                                   CurPath);
         ImageEnMView->DisarmDrag();
         if (dialog.exec() != QDialog::Accepted)
             return;
@@ -190,11 +274,11 @@ void TFrmVelmora::BtnOpenFilesClick()
     AddPictureFiles(files);
 }
 
-void TFrmVelmora::BtnOpenFolderClick()
+void TPictureListPanel::BtnOpenFolderClick()
 {
     fs::path folder = CurPath;
     ImageEnMView->DisarmDrag();
-    if (!PickFolder(QString(), folder, this))
+    if (!PickFolder(QString(), folder, &m_context.window))
         return;
     CurPath = folder.string();
     std::vector<fs::path> files;
@@ -209,7 +293,7 @@ void TFrmVelmora::BtnOpenFolderClick()
     AddPictureFiles(files);
 }
 
-void TFrmVelmora::AddPictureFiles(const std::vector<fs::path>& files)
+void TPictureListPanel::AddPictureFiles(const std::vector<fs::path>& files)
 {
     if (files.empty())
         return;
@@ -222,7 +306,7 @@ void TFrmVelmora::AddPictureFiles(const std::vector<fs::path>& files)
     StartAddingBatch(files);
 }
 
-void TFrmVelmora::AddPathsFromOutside(const std::vector<fs::path>& paths)
+void TPictureListPanel::AddPathsFromOutside(const std::vector<fs::path>& paths)
 {
     std::vector<fs::path> files;
     for (const fs::path& path : paths)
@@ -248,32 +332,31 @@ void TFrmVelmora::AddPathsFromOutside(const std::vector<fs::path>& paths)
     AddPictureFiles(files);
 }
 
-void TFrmVelmora::StartAddingBatch(const std::vector<fs::path>& files)
+void TPictureListPanel::StartAddingBatch(const std::vector<fs::path>& files)
 {
     std::vector<fs::path> sorted = convert::SortBatch(files);
-    BusyState().Begin(TBusyState::TWork::Adding, static_cast<int>(sorted.size()));
+    m_busy.Begin(TBusyState::TWork::Adding, static_cast<int>(sorted.size()));
     ImageEnMView->viewport()->setUpdatesEnabled(false);
     m_frameCounter->Start(std::move(sorted));
 }
 
-void TFrmVelmora::PictureFileCounted(int index, const fs::path& file, int frames, int width,
-                                     int height)
+void TPictureListPanel::PictureFileCounted(int index, const fs::path& file, int frames, int width,
+                                           int height)
 {
-    BusyState().Advance(TBusyState::TWork::Adding, index + 1);
+    m_busy.Advance(TBusyState::TWork::Adding, index + 1);
     if (frames > 0)
         ImageEnMView->AppendFile(file, frames, width, height);
 }
 
-void TFrmVelmora::AddingBatchFinished()
+void TPictureListPanel::AddingBatchFinished()
 {
     ImageEnMView->ClearSelection();
     ImageEnMView->viewport()->setUpdatesEnabled(true);
     ImageEnMView->viewport()->update();
     // A conversion still running keeps the panel and the controls.
-    BusyState().End(TBusyState::TWork::Adding);
-    RefreshStatusLine();
-    RefreshFirstPictureSize();
-    RefreshLayoutPreview();
+    m_busy.End(TBusyState::TWork::Adding);
+    emit CountChanged();
+    emit ListChanged();
     if (!m_waitingBatches.empty())
     {
         const std::vector<fs::path> next = std::move(m_waitingBatches.front());
@@ -282,7 +365,7 @@ void TFrmVelmora::AddingBatchFinished()
     }
 }
 
-void TFrmVelmora::StopAddingPictures()
+void TPictureListPanel::StopAddingPictures()
 {
     m_waitingBatches.clear();
     if (m_frameCounter)
@@ -291,67 +374,16 @@ void TFrmVelmora::StopAddingPictures()
     {
         if (ImageEnMView)
             ImageEnMView->viewport()->setUpdatesEnabled(true);
-        BusyState().End(TBusyState::TWork::Adding);
+        m_busy.End(TBusyState::TWork::Adding);
     }
 }
 
-bool TFrmVelmora::IsAddingPictures() const
+bool TPictureListPanel::IsAddingPictures() const
 {
-    return m_busy && m_busy->IsRunning(TBusyState::TWork::Adding);
+    return m_busy.IsRunning(TBusyState::TWork::Adding);
 }
 
-TBusyState& TFrmVelmora::BusyState()
-{
-    if (!m_busy)
-    {
-        m_busy = new TBusyState(this);
-        connect(m_busy, &TBusyState::StateChanged, this, &TFrmVelmora::BusyStateChanged);
-        connect(m_busy, &TBusyState::ProgressChanged, this, &TFrmVelmora::BusyProgressChanged);
-    }
-    return *m_busy;
-}
-
-void TFrmVelmora::BusyStateChanged()
-{
-    using TWork = TBusyState::TWork;
-    const bool converting = m_busy->IsRunning(TWork::Converting);
-    if (converting != m_convertingControls)
-    {
-        m_convertingControls = converting;
-        SetConvertingState(converting);
-    }
-    // The commands that start more work wait until nothing runs.
-    const bool idle = !m_busy->IsBusy();
-    BtnOpenFiles->setEnabled(idle);
-    BtnOpenFolder->setEnabled(idle);
-    BtnConvert->setEnabled(idle);
-    if (idle)
-    {
-        PanelState->hide();
-        return;
-    }
-    if (m_busy->ShownWork() == TWork::Adding)
-    {
-        LabelWait->setText(Message("MS_Opening"));
-    }
-    else
-    {
-        LabelWait->setText(Message("MS_Processing"));
-        LabelWait->adjustSize(); // the text of the language may be longer than the design's
-    }
-    BusyProgressChanged();
-    PanelState->show();
-    PanelState->raise();
-}
-
-void TFrmVelmora::BusyProgressChanged()
-{
-    const TBusyState::TWork shown = m_busy->ShownWork();
-    RzProgressBar1->SetTotal(m_busy->Total(shown));
-    RzProgressBar1->SetDone(m_busy->Done(shown));
-}
-
-void TFrmVelmora::PM_PasteClick()
+void TPictureListPanel::PM_PasteClick()
 {
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     if (!TFileUris::HoldsFileList(clipboard))
@@ -363,58 +395,54 @@ void TFrmVelmora::PM_PasteClick()
 
 // ---- removing ----
 
-bool TFrmVelmora::AskYesNo(const QString& text)
+bool TPictureListPanel::AskYesNo(const QString& text)
 {
     ImageEnMView->DisarmDrag();
-    QMessageBox box(QMessageBox::Question, Message("MS_Info"), text,
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Question, m_context.Message("MS_Info"), text,
+                    QMessageBox::Yes | QMessageBox::No, &m_context.window);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-void TFrmVelmora::PM_DelSelClick()
+void TPictureListPanel::PM_DelSelClick()
 {
     if (ImageEnMView->SelectedCount() == 0)
         return;
-    if (!AskYesNo(Message("MS_Tip7")))
+    if (!AskYesNo(m_context.Message("MS_Tip7")))
         return;
     ImageEnMView->RemoveSelected();
     ImageEnMView->ClearSelection();
-    RefreshStatusLine();
-    RefreshFirstPictureSize();
-    RefreshLayoutPreview();
+    emit CountChanged();
+    emit ListChanged();
 }
 
-void TFrmVelmora::PM_DelAllClick()
+void TPictureListPanel::PM_DelAllClick()
 {
     if (ImageEnMView->Count() == 0)
         return;
-    if (!AskYesNo(Message("MS_Tip6")))
+    if (!AskYesNo(m_context.Message("MS_Tip6")))
         return;
     ImageEnMView->Clear();
-    RefreshStatusLine();
-    RefreshFirstPictureSize();
-    RefreshLayoutPreview();
+    emit CountChanged();
+    emit ListChanged();
 }
 
 // ---- order and turns ----
 
-void TFrmVelmora::BtnAscendClick()
+void TPictureListPanel::BtnAscendClick()
 {
     ImageEnMView->Sort(true);
-    RefreshFirstPictureSize();
-    RefreshLayoutPreview();
+    emit ListChanged();
 }
 
-void TFrmVelmora::BtnDescendClick()
+void TPictureListPanel::BtnDescendClick()
 {
     ImageEnMView->Sort(false);
-    RefreshFirstPictureSize();
-    RefreshLayoutPreview();
+    emit ListChanged();
 }
 
-void TFrmVelmora::PM_R90Click(QAction* item)
+void TPictureListPanel::PM_R90Click(QAction* item)
 {
     const int delta = item->property("Tag").toInt() == 0 ? -90 : +90;
     const std::size_t selected = ImageEnMView->SelectedCount();
@@ -427,18 +455,17 @@ void TFrmVelmora::PM_R90Click(QAction* item)
     else if (selected > 1)
         for (const std::size_t index : ImageEnMView->SelectedIndicesAscending())
             ImageEnMView->RotateItem(index, delta);
-    RefreshFirstPictureSize();
-    RefreshLayoutPreview();
+    emit ListChanged();
 }
 
 // ---- selection ----
 
-void TFrmVelmora::PM_SelAllClick()
+void TPictureListPanel::PM_SelAllClick()
 {
     ImageEnMView->SelectAll();
 }
 
-void TFrmVelmora::PM_SelBackClick()
+void TPictureListPanel::PM_SelBackClick()
 {
     std::vector<std::size_t> unselected;
     for (std::size_t i = 0; i < ImageEnMView->Count(); ++i)
@@ -447,21 +474,21 @@ void TFrmVelmora::PM_SelBackClick()
     ImageEnMView->SetSelection(unselected);
 }
 
-void TFrmVelmora::PM_SelNoneClick()
+void TPictureListPanel::PM_SelNoneClick()
 {
     ImageEnMView->ClearSelection();
 }
 
 // ---- looking at a picture ----
 
-void TFrmVelmora::PM_PrevClick()
+void TPictureListPanel::PM_PrevClick()
 {
     if (ImageEnMView->CurrentIndex() < 0)
         return;
     ShowPicturePreview();
 }
 
-void TFrmVelmora::ShowPicturePreview()
+void TPictureListPanel::ShowPicturePreview()
 {
     const long current = ImageEnMView->CurrentIndex();
     if (current < 0)
@@ -469,19 +496,17 @@ void TFrmVelmora::ShowPicturePreview()
     const convert::TPictureItem source =
         ImageEnMView->List().GetItemSource(static_cast<std::size_t>(current));
     ImageEnMView->DisarmDrag(); // the modal window takes the mouse
-    const QPixmap face = ImageFaceFrm->pixmap();
+    const QImage& face = m_context.frameFace;
     const auto applyLanguage = [this, face](QWidget& window)
     {
-        ApplyWindowLayout(&window, m_windowEdition.picturePreview, face.toImage());
-        ApplyWindowLanguage(&window, "FrmPreview",
-                            LanguageFileOf(ProgramFolder(), CurrentLanguage()), CurrentLanguage(),
-                            Edition());
+        ApplyWindowLayout(&window, m_context.edition.picturePreview, face);
+        m_context.applyLanguage(window, "FrmPreview");
     };
-    ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face.toImage(),
-                           applyLanguage, this);
+    ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face, applyLanguage,
+                           &m_context.window);
 }
 
-void TFrmVelmora::PM_ProClick()
+void TPictureListPanel::PM_ProClick()
 {
     const long current = ImageEnMView->CurrentIndex();
     if (current < 0)
@@ -491,7 +516,7 @@ void TFrmVelmora::PM_ProClick()
         ShowFileInformation(file);
 }
 
-void TFrmVelmora::ShowFileInformation(const fs::path& file)
+void TPictureListPanel::ShowFileInformation(const fs::path& file)
 {
     // What the file manager's properties sheet would show first, when no file manager answers.
     QStringList lines;
@@ -532,7 +557,7 @@ void TFrmVelmora::ShowFileInformation(const fs::path& file)
 
     ImageEnMView->DisarmDrag();
     QMessageBox box(QMessageBox::Information, PM_Pro->text(), lines.join(QLatin1Char('\n')),
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, &m_context.window);
     box.setObjectName(QStringLiteral("FileInformation"));
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -540,12 +565,12 @@ void TFrmVelmora::ShowFileInformation(const fs::path& file)
 
 // ---- what other parts read ----
 
-int TFrmVelmora::PictureCount() const
+int TPictureListPanel::PictureCount() const
 {
     return ImageEnMView ? static_cast<int>(ImageEnMView->Count()) : 0;
 }
 
-std::vector<convert::TPictureItem> TFrmVelmora::PictureItems(int maxCount) const
+std::vector<convert::TPictureItem> TPictureListPanel::PictureItems(int maxCount) const
 {
     if (!ImageEnMView)
         return {};
@@ -553,7 +578,7 @@ std::vector<convert::TPictureItem> TFrmVelmora::PictureItems(int maxCount) const
     return ImageEnMView->List().Snapshot(limit);
 }
 
-convert::TPageSize TFrmVelmora::FirstPictureSize() const
+convert::TPageSize TPictureListPanel::FirstPictureSize() const
 {
     if (!ImageEnMView || ImageEnMView->Count() == 0)
         return {0, 0};
@@ -575,7 +600,7 @@ convert::TPageSize TFrmVelmora::FirstPictureSize() const
     return {known.width, known.height};
 }
 
-int TFrmVelmora::FirstPictureRotation() const
+int TPictureListPanel::FirstPictureRotation() const
 {
     if (!ImageEnMView || ImageEnMView->Count() == 0)
         return 0;
