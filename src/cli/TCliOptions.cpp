@@ -154,21 +154,17 @@ std::string TextLanguagesValue(const std::string& option, std::string_view text)
     return ocr::JoinLanguages(languages);
 }
 
-constexpr std::array<TChoiceNames, convert::kPaperListCount> kPaperNames = {
-    {{"a0"},
-     {"a1"},
-     {"a2"},
-     {"a3"},
-     {"a4"},
-     {"a5"},
-     {"a6"},
-     {"b5"},
-     {"letter", "us-letter"},
-     {"legal", "us-legal"},
-     {"ledger", "us-ledger"},
-     {"tabloid", "us-tabloid"},
-     {"picture"},
-     {"custom"}}};
+// The paper names: each row's of the paper table, then the two special choices.
+constexpr std::array<TChoiceNames, convert::kPaperListCount> kPaperNames = []
+{
+    std::array<TChoiceNames, convert::kPaperListCount> names{};
+    for (std::size_t i = 0; i < convert::PaperSizeTable.size(); ++i)
+        names[i] = {convert::PaperSizeTable[i].commandName,
+                    convert::PaperSizeTable[i].otherCommandName};
+    names[convert::kPictureSizeChoice] = {"picture", ""};
+    names[convert::kCustomChoice] = {"custom", ""};
+    return names;
+}();
 constexpr std::array<TChoiceNames, convert::kPositionListCount> kPositionNames = {
     {{"top-left"},
      {"top"},

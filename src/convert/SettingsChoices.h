@@ -27,32 +27,38 @@ struct TPaperRow
     const char* name;
     int width; // points, portrait as stored
     int height;
+    const char* commandName;      // the name the command line takes and its help shows
+    const char* otherCommandName; // another spelling it takes, or ""
 };
 
-// The named paper sizes in list order. A new size is a row here, its name for the command line
-// and its entry in the language files; the compiler and the language tests point at each.
+// The named paper sizes in list order. A new size is a row here and its entry in the language
+// files; the language tests point at a file that lacks it.
 constexpr auto PaperSizeTable = std::to_array<TPaperRow>({
-    {"A0", 2380, 3368},
-    {"A1", 1684, 2380},
-    {"A2", 1190, 1684},
-    {"A3", 842, 1190},
-    {"A4", 595, 842},
-    {"A5", 421, 595},
-    {"A6", 297, 421},
-    {"B5", 501, 709},
-    {"US Letter", 612, 792},
-    {"US Legal", 612, 1008},
-    {"US Ledger", 1224, 792},
-    {"US Tabloid", 792, 1224},
+    {"A0", 2380, 3368, "a0", ""},
+    {"A1", 1684, 2380, "a1", ""},
+    {"A2", 1190, 1684, "a2", ""},
+    {"A3", 842, 1190, "a3", ""},
+    {"A4", 595, 842, "a4", ""},
+    {"A5", 421, 595, "a5", ""},
+    {"A6", 297, 421, "a6", ""},
+    {"B5", 501, 709, "b5", ""},
+    {"US Letter", 612, 792, "letter", "us-letter"},
+    {"US Legal", 612, 1008, "legal", "us-legal"},
+    {"US Ledger", 1224, 792, "ledger", "us-ledger"},
+    {"US Tabloid", 792, 1224, "tabloid", "us-tabloid"},
 });
-static_assert(std::all_of(PaperSizeTable.begin(), PaperSizeTable.end(),
-                          [](const TPaperRow& row)
-                          {
-                              return row.name != nullptr && row.name[0] != '\0' &&
-                                     row.width >= kMinPageSide && row.width <= kMaxPageSide &&
-                                     row.height >= kMinPageSide && row.height <= kMaxPageSide;
-                          }),
-              "a paper row without a name or with a side the size fields cannot show");
+static_assert(
+    std::all_of(PaperSizeTable.begin(), PaperSizeTable.end(),
+                [](const TPaperRow& row)
+                {
+                    return row.name != nullptr && row.name[0] != '\0' &&
+                           row.commandName != nullptr && row.commandName[0] != '\0' &&
+                           row.otherCommandName != nullptr && row.width >= kMinPageSide &&
+                           row.width <= kMaxPageSide && row.height >= kMinPageSide &&
+                           row.height <= kMaxPageSide;
+                }),
+    "a paper row without a name, without a command-line name or with a side the size fields "
+    "cannot show");
 
 // The paper list: the rows of the paper table, then the two special choices, which are found by
 // their place at the end of the list.

@@ -2,6 +2,7 @@
 
 #include "convert/SettingsChoices.h"
 #include "pdf/TCompression.h"
+#include "settings/TComponentNames.h"
 #include "settings/TStoredSettings.h"
 #include "ui/TControlMaker.h"
 #include "ui/TPartContext.h"
@@ -155,11 +156,12 @@ void TSettingsColumn::ConnectControls()
 
 void TSettingsColumn::FillPaperList()
 {
-    QStringList names;
-    for (const convert::TPaperRow& row : convert::PaperSizeTable)
-        names << QString::fromLatin1(row.name);
-    names << QStringLiteral("第一幅图片尺寸") << QStringLiteral("自定义");
-    ComboBoxSize->SetItems(names);
+    // The names of the paper table, then the two special choices, as the window's design
+    // lists them.
+    const std::optional<std::string> items =
+        settings::DesignText("FrmVelmora", "ComboBoxSize", "Items", m_context.edition.edition);
+    ComboBoxSize->SetItems(
+        QString::fromStdString(items.value_or(std::string())).split(QStringLiteral("||")));
     ComboBoxSize->setCurrentIndex(0);
 }
 
