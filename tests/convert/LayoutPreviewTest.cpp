@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -240,6 +241,72 @@ TEST(LayOutPreview, PageSidesAndCountsBelowOneCountAsOne)
     EXPECT_EQ(layout.cells.size(), 1u);
     EXPECT_EQ(layout.numberSize, 8);
 }
+
+// The preview of a conversion's settings: the page size in force, the grid of the pages, the
+// position (centred for the picture-size choice, whose position list is hidden), the margin in
+// tenths rounded half to even, and as many pictures as one page holds.
+struct TRequestCase
+{
+    const char* name;
+    int paperChoice;
+    std::string merge;
+    int position;
+    double margin;
+    int pictures; // in the list
+    // what the preview is asked to show
+    int rows, columns, shownPosition, marginTenths, shownPictures;
+};
+void PrintTo(const TRequestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TRequestCase kRequestCases[] = {
+    {"a4_2x3_ten_pictures", 4, "2 x 3", 0, 1.0, 10, 2, 3, 0, 10, 6},
+    {"grid_longer_than_list", 4, "3 x 3", 8, 0.25, 4, 3, 3, 8, 2, 4},
+    {"no_grid", 4, "None", 5, 1.35, 3, 1, 1, 5, 14, 1},
+    {"half_tenth_to_even", 4, "None", 4, 0.45, 1, 1, 1, 4, 4, 1},
+    {"picture_size_ignores_grid_and_position", convert::kPictureSizeChoice, "2 x 2", 0, 1.0, 5, 1,
+     1, convert::kCentrePosition, 10, 1},
+    {"custom_keeps_grid", convert::kCustomChoice, "1 x 2", 2, 0, 0, 1, 2, 2, 0, 0},
+};
+
+class PreviewRequestTest : public testing::TestWithParam<TRequestCase>
+{
+};
+
+TEST_P(PreviewRequestTest, ShowsWhatTheJobLaysOut)
+{
+    const TRequestCase& c = GetParam();
+    convert::ConversionSettings settings;
+    settings.paperChoice = c.paperChoice;
+    settings.merge = c.merge;
+    settings.position = c.position;
+    settings.margin = c.margin;
+    settings.pageNumbers = true;
+    settings.pageWidth = 611;
+    settings.pageHeight = 377;
+    std::vector<TPictureItem> pictures;
+    for (int i = 0; i < c.pictures; ++i)
+        pictures.push_back(Picture(10 + i, 20));
+
+    const TPreviewRequest request = convert::PreviewRequestOf(settings, pictures);
+    EXPECT_EQ(request.rows, c.rows);
+    EXPECT_EQ(request.columns, c.columns);
+    EXPECT_EQ(request.position, c.shownPosition);
+    EXPECT_EQ(request.marginTenths, c.marginTenths);
+    EXPECT_TRUE(request.pageNumbers);
+    EXPECT_EQ(request.pageWidth, 611);
+    EXPECT_EQ(request.pageHeight, 377);
+    ASSERT_EQ(request.pictures.size(), static_cast<std::size_t>(c.shownPictures));
+    for (std::size_t i = 0; i < request.pictures.size(); ++i)
+        EXPECT_EQ(request.pictures[i].width, 10 + static_cast<int>(i));
+    // The job's pages have the same grid.
+    EXPECT_EQ(convert::GridShapeOf(settings), (convert::TGridShape{c.rows, c.columns}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PreviewRequestOf, PreviewRequestTest, testing::ValuesIn(kRequestCases),
+                         testsupport::TCaseName());
 
 struct TPlaceCase
 {

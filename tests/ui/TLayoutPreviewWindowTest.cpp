@@ -633,6 +633,22 @@ TEST_F(LayoutPreviewFromMainWindow, RequestFollowsTheControls)
     EXPECT_EQ(request.pictures[0].path, files[0]);
 }
 
+// The preview reads the page size as the conversion does: from the paper choice, never back
+// from the size fields, which only show it.
+TEST_F(LayoutPreviewFromMainWindow, PageSizeComesFromTheChoiceNotTheFields)
+{
+    ui::TSettingsColumn& column = m_window->SettingsColumn();
+    column.ComboBoxSize->setCurrentIndex(4); // A4
+    column.SpinEditWidth->SetValue(1000);    // a value the fields never show for A4
+    column.SpinEditHeight->SetValue(300);
+    const convert::TPreviewRequest request = m_window->PreviewHost().LayoutPreviewRequest();
+    const convert::ConversionSettings job = m_window->Conversion().ReadConversionSettings();
+    EXPECT_EQ(request.pageWidth, 595);
+    EXPECT_EQ(request.pageHeight, 842);
+    EXPECT_EQ(job.pageWidth, request.pageWidth);
+    EXPECT_EQ(job.pageHeight, request.pageHeight);
+}
+
 // The picture-size choice with a 10 x 10 first picture at 1 % and 1.5 cm makes an 85 x 85 page
 // whose margins leave no room.
 TEST_F(LayoutPreviewFromMainWindow, PictureSizeChoiceWithoutRoom)
