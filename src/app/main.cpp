@@ -27,6 +27,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include <xcb/xcb.h>
@@ -171,13 +173,11 @@ void TakeFilesFromOutside(ui::TFrmVelmora& window, ui::THandOverServer& handOver
     }
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// --help, --version and a wrong option are answered here, before Qt starts; no exit status when
+// the program is to run.
+std::optional<int> AnswerWithoutRunning(const platform::TDesktopCommandLine& line,
+                                        std::string_view version)
 {
-    const std::string_view version = settings::EditionInfo(kEdition.edition).version;
-    const platform::TDesktopCommandLine line =
-        platform::ParseDesktopCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action)
     {
     case platform::TDesktopCommandLine::TAction::Help:
@@ -193,10 +193,62 @@ int main(int argc, char* argv[])
     case platform::TDesktopCommandLine::TAction::Run:
         break;
     }
+    return std::nullopt;
+}
+
+// The command line's files as absolute paths, those a hand-over can carry.
+std::vector<std::string> PathsToOpen(const platform::TDesktopCommandLine& line)
+{
     std::vector<std::string> paths;
     for (std::string& path : platform::AbsolutePaths(line.paths))
         if (platform::IsHandOverPath(path))
             paths.push_back(std::move(path));
+    return paths;
+}
+
+void NameApplication(QApplication& application, std::string_view version)
+{
+    QApplication::setApplicationName(QString::fromUtf8(kProgramName));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kProgramName));
+    ui::kit::InstallQtTranslations(application, QLocale::system());
+}
+
+// Another copy runs: say so, without a window and without the settings file.
+void SayAlreadyRunning()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Information"),
+                    QStringLiteral("The software is already running!"), QMessageBox::Ok);
+    // A plain OK, without the picture some desktops put on dialog buttons.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    box.exec();
+}
+
+// The main window, with the files of the command line and of later starts, until it closes.
+int RunMainWindow(QApplication& application, const std::vector<std::string>& paths)
+{
+    ui::kit::ApplyStyle(application);
+    QApplication::setWindowIcon(ui::kit::TArtwork::Icon(QString::fromUtf8(kProgramName)));
+    ui::TFrmVelmora window(kEdition);
+    QObject::connect(&window, &ui::TFrmVelmora::Closed, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    ui::THandOverServer handOver;
+    TakeFilesFromOutside(window, handOver, paths);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::string_view version = settings::EditionInfo(kEdition.edition).version;
+    const platform::TDesktopCommandLine line =
+        platform::ParseDesktopCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::optional<int> status = AnswerWithoutRunning(line, version))
+        return *status;
+    const std::vector<std::string> paths = PathsToOpen(line);
 
     // The lock lives as long as the process; the system drops it however the process ends.
     auto instanceLock = std::make_unique<platform::TSingleInstanceLock>();
@@ -235,30 +287,11 @@ int main(int argc, char* argv[])
     qtArguments.push_back(nullptr);
 
     QApplication application(qtArgumentCount, qtArguments.data());
-    QApplication::setApplicationName(QString::fromUtf8(kProgramName));
-    QApplication::setApplicationVersion(
-        QString::fromUtf8(version.data(), static_cast<qsizetype>(version.size())));
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(kProgramName));
-    ui::kit::InstallQtTranslations(application, QLocale::system());
-
+    NameApplication(application, version);
     if (instanceLock->AnotherInstanceRuns())
     {
-        // Another copy runs: say so and end, without a window and without the settings file.
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Information"),
-                        QStringLiteral("The software is already running!"), QMessageBox::Ok);
-        // A plain OK, without the picture some desktops put on dialog buttons.
-        box.button(QMessageBox::Ok)->setIcon(QIcon());
-        box.exec();
+        SayAlreadyRunning();
         return 0;
     }
-
-    ui::kit::ApplyStyle(application);
-    QApplication::setWindowIcon(ui::kit::TArtwork::Icon(QString::fromUtf8(kProgramName)));
-    ui::TFrmVelmora window(kEdition);
-    QObject::connect(&window, &ui::TFrmVelmora::Closed, &application, &QApplication::quit,
-                     Qt::QueuedConnection);
-    ui::THandOverServer handOver;
-    TakeFilesFromOutside(window, handOver, paths);
-    window.show();
-    return QApplication::exec();
+    return RunMainWindow(application, paths);
 }

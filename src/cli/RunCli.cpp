@@ -206,74 +206,31 @@ std::string SignalName(int signalNumber)
     }
 }
 
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-        bool errIsTerminal, TCliStop* stop)
+// Never a FIFO or a device, nor the settings file or a picture under another name.
+void CheckOutputFile(const fs::path& outputFile, const TCliOptions& options,
+                     const std::vector<convert::TPictureItem>& items)
 {
-    TCliOptions options;
-    convert::ConversionSettings settings;
-    convert::TConversionTarget target;
-    std::vector<convert::TPictureItem> items;
+    std::vector<platform::TKeptFile> kept;
+    if (options.settingsFile)
+        kept.push_back({*options.settingsFile, "the settings file"});
+    for (const convert::TPictureItem& item : items)
+        kept.push_back({item.path, "one of the pictures"});
     try
     {
-        options = ParseCliArguments(arguments);
-        if (options.help)
-        {
-            out << UsageText();
-            return kExitSuccess;
-        }
-        if (options.version)
-        {
-            out << kProgramName << " " << platform::kVersion << "\n";
-            return kExitSuccess;
-        }
-        settings = BuildSettings(options);
-        target = BuildTarget(options);
-        std::vector<std::string> warnings;
-        items = ExpandInputs(options.inputs, &warnings);
-        for (const std::string& warning : warnings)
-            Say(err, "warning: " + warning);
-        if (!target.ToFolder())
-        {
-            // Never a FIFO or a device, nor the settings file or a picture under another name.
-            std::vector<platform::TKeptFile> kept;
-            if (options.settingsFile)
-                kept.push_back({*options.settingsFile, "the settings file"});
-            for (const convert::TPictureItem& item : items)
-                kept.push_back({item.path, "one of the pictures"});
-            try
-            {
-                platform::CheckReplaceableTarget(target.outputFile, kept);
-            }
-            catch (const platform::EFileError& error)
-            {
-                throw EUsageError(std::string(error.what()) + ". Nothing was written.");
-            }
-        }
+        platform::CheckReplaceableTarget(outputFile, kept);
     }
-    catch (const EUsageError& error)
+    catch (const platform::EFileError& error)
     {
-        Say(err, error.what());
-        err << "Try '" << kProgramName << " --help' for more information.\n";
-        return kExitUsage;
+        throw EUsageError(std::string(error.what()) + ". Nothing was written.");
     }
+}
 
-    if (const auto refusal = convert::CheckBeforeConversion(items.size(), settings))
-    {
-        if (refusal->textKey == "MS_Tip4")
-            Say(err, "The inputs hold no pictures. Nothing was written.");
-        else
-            Say(err, MarginRefusal(settings));
-        return kExitUsage;
-    }
-
-    std::error_code ec;
-    const bool targetExisted = !target.ToFolder() && fs::exists(target.outputFile, ec);
-    TCliListener listener(out, err, errIsTerminal && !options.quiet, options.quiet);
-    convert::TJobOptions jobOptions;
-    jobOptions.stop = stop ? &stop->request : nullptr;
-    jobOptions.jobs = options.jobs.value_or(convert::DefaultJobCount());
-    const convert::TConversionOutcome outcome =
-        convert::RunConversion(items, settings, target, listener, jobOptions);
+// The end of a conversion told on err, and the exit status it gives: a stop by a signal, a
+// failure, or success. Each says what became of the output.
+int ReportOutcome(const convert::TConversionOutcome& outcome,
+                  const convert::TConversionTarget& target, bool targetExisted,
+                  const TCliStop* stop, std::ostream& err)
+{
     if (outcome.end == convert::TConversionEnd::Stopped)
     {
         const int signalNumber = stop ? stop->signal.load() : 0;
@@ -301,6 +258,62 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return kExitFailed;
     }
     return kExitSuccess;
+}
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+        bool errIsTerminal, TCliStop* stop)
+{
+    TCliOptions options;
+    convert::ConversionSettings settings;
+    convert::TConversionTarget target;
+    std::vector<convert::TPictureItem> items;
+    try
+    {
+        options = ParseCliArguments(arguments);
+        if (options.help)
+        {
+            out << UsageText();
+            return kExitSuccess;
+        }
+        if (options.version)
+        {
+            out << kProgramName << " " << platform::kVersion << "\n";
+            return kExitSuccess;
+        }
+        settings = BuildSettings(options);
+        target = BuildTarget(options);
+        std::vector<std::string> warnings;
+        items = ExpandInputs(options.inputs, &warnings);
+        for (const std::string& warning : warnings)
+            Say(err, "warning: " + warning);
+        if (!target.ToFolder())
+            CheckOutputFile(target.outputFile, options, items);
+    }
+    catch (const EUsageError& error)
+    {
+        Say(err, error.what());
+        err << "Try '" << kProgramName << " --help' for more information.\n";
+        return kExitUsage;
+    }
+
+    if (const auto refusal = convert::CheckBeforeConversion(items.size(), settings))
+    {
+        if (refusal->textKey == "MS_Tip4")
+            Say(err, "The inputs hold no pictures. Nothing was written.");
+        else
+            Say(err, MarginRefusal(settings));
+        return kExitUsage;
+    }
+
+    std::error_code ec;
+    const bool targetExisted = !target.ToFolder() && fs::exists(target.outputFile, ec);
+    TCliListener listener(out, err, errIsTerminal && !options.quiet, options.quiet);
+    convert::TJobOptions jobOptions;
+    jobOptions.stop = stop ? &stop->request : nullptr;
+    jobOptions.jobs = options.jobs.value_or(convert::DefaultJobCount());
+    const convert::TConversionOutcome outcome =
+        convert::RunConversion(items, settings, target, listener, jobOptions);
+    return ReportOutcome(outcome, target, targetExisted, stop, err);
 }
 
 } // namespace

@@ -107,20 +107,9 @@ std::string OptionsSection()
     return page;
 }
 
-} // namespace
-
-std::vector<std::string> PictureExtensions()
-{
-    std::set<std::string> extensions;
-    for (const imaging::TPictureFormat& format :
-         imaging::TFormatRegistry::Default().RegisteredFormats())
-        for (const std::string& extension : format.extensions)
-            if (!imaging::TFormatRegistry::IsVideoExtension(extension))
-                extensions.insert(platform::LowerAscii(extension));
-    return {extensions.begin(), extensions.end()};
-}
-
-std::string ManPage(const std::string& version, const std::string& date)
+// The title line, the name, the synopsis and the description, which ends with the picture
+// files taken.
+std::string HeadAndDescription(const std::string& version, const std::string& date)
 {
     std::string page;
     page +=
@@ -167,7 +156,12 @@ Pictures are read by their contents; inside a folder, files are taken by these e
 Pictures are prepared on as many threads as the process may use; the document is the same byte
 for byte whatever their number.
 )";
-    page += OptionsSection();
+    return page;
+}
+
+std::string ExitStatusSection()
+{
+    std::string page;
     const auto status = [](int code) { return std::to_string(code); };
     page += ".SH \"EXIT STATUS\"\n";
     page += ".TP\n.B " + status(kExitSuccess) + "\nThe documents were written.\n";
@@ -179,7 +173,13 @@ for byte whatever their number.
             "Stopped by a signal (see SIGNALS): " + status(kExitSignalBase) +
             " and the signal's number, for example " + status(kExitSignalBase + 2) +
             " for SIGINT.\n";
-    page += R"(.SH SIGNALS
+    return page;
+}
+
+// The sections after the exit status: signals, environment, files, examples, see also.
+std::string ClosingSections()
+{
+    return R"(.SH SIGNALS
 SIGINT (Ctrl-C), SIGTERM and SIGHUP stop the conversion after the picture in hand: no partial
 file is left, an existing target stays as it was, and the exit status is 128 and the signal's
 number. A second such signal ends the program at once. A write beyond the file-size limit
@@ -243,7 +243,25 @@ SOURCE_DATE_EPOCH=0 velmora\-cli \-\-settings ~/.config/velmora/Options.ini \e
 .BR velmora (1),
 .BR velmora\-classic (1)
 )";
-    return page;
+}
+
+} // namespace
+
+std::vector<std::string> PictureExtensions()
+{
+    std::set<std::string> extensions;
+    for (const imaging::TPictureFormat& format :
+         imaging::TFormatRegistry::Default().RegisteredFormats())
+        for (const std::string& extension : format.extensions)
+            if (!imaging::TFormatRegistry::IsVideoExtension(extension))
+                extensions.insert(platform::LowerAscii(extension));
+    return {extensions.begin(), extensions.end()};
+}
+
+std::string ManPage(const std::string& version, const std::string& date)
+{
+    return HeadAndDescription(version, date) + OptionsSection() + ExitStatusSection() +
+           ClosingSections();
 }
 
 // ---- completion -----------------------------------------------------------------------------

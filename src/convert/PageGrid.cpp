@@ -3,6 +3,7 @@
 #include "convert/ConversionSettings.h"
 
 #include "convert/PageGeometry.h"
+#include "platform/TAscii.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,16 +13,6 @@ namespace convert
 
 namespace
 {
-
-// Blanks and control characters at either end are not part of a number.
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 // The whole text as a decimal integer (an optional sign allowed), else the fallback.
 int ParseIntOr(std::string_view text, int fallback)
@@ -50,8 +41,9 @@ TGridShape ParseMergeText(std::string_view text)
     if (at == std::string_view::npos)
         return {};
     TGridShape shape;
-    shape.rows = ParseIntOr(Trim(text.substr(0, at)), 1);
-    const std::string_view after = Trim(text.substr(at + separator.size()));
+    // Blanks and control characters at either end are not part of a number.
+    shape.rows = ParseIntOr(platform::TrimControls(text.substr(0, at)), 1);
+    const std::string_view after = platform::TrimControls(text.substr(at + separator.size()));
     if (!after.empty() && after.front() >= '0' && after.front() <= '9')
         shape.columns = after.front() - '0';
     // Counts below 1 can only come from a translated list; they give a single row or column.
@@ -114,6 +106,50 @@ void PackAndAnchor(PageGrid& grid, int position)
         { return grid.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; });
 }
 
+namespace
+{
+
+// The fields of a box in one direction: across the page (x and width) or down it (y and
+// height).
+struct TBoxSides
+{
+    int TCellBox::*cellStart;
+    int TCellBox::*cellLength;
+    int TCellBox::*placedStart;
+    int TCellBox::*placedLength;
+};
+
+constexpr TBoxSides kAcross{&TCellBox::cellX, &TCellBox::cellWidth, &TCellBox::placedX,
+                            &TCellBox::placedWidth};
+constexpr TBoxSides kDown{&TCellBox::cellY, &TCellBox::cellHeight, &TCellBox::placedY,
+                          &TCellBox::placedHeight};
+
+// Lines of cells (the rows down the page, or the columns across it) laid one after the other
+// from start, each as long in that direction as its longest picture, each picture centred in
+// its line. Returns where the last line ends.
+int CloseUpLines(int lines, int cellsPerLine, int start, const TBoxSides& sides,
+                 const std::function<TCellBox&(int line, int cell)>& cellAt)
+{
+    int at = start;
+    for (int line = 0; line < lines; ++line)
+    {
+        int length = 0;
+        for (int k = 0; k < cellsPerLine; ++k)
+            length = std::max(length, cellAt(line, k).*sides.placedLength);
+        for (int k = 0; k < cellsPerLine; ++k)
+        {
+            TCellBox& cell = cellAt(line, k);
+            cell.*sides.cellStart = at;
+            cell.*sides.cellLength = length;
+            cell.*sides.placedStart = at + (length - cell.*sides.placedLength) / 2;
+        }
+        at += length;
+    }
+    return at;
+}
+
+} // namespace
+
 void PackAndAnchorBoxes(int rows, int columns, int position,
                         const std::function<TCellBox&(int row, int column)>& cellAt)
 {
@@ -125,39 +161,12 @@ void PackAndAnchorBoxes(int rows, int columns, int position,
     const int gridWidth = columns * first.cellWidth;
     const int gridHeight = rows * first.cellHeight;
 
-    // Every row as high as its tallest picture, each picture centred in its row's height.
-    int y = y0;
-    for (int i = 0; i < rows; ++i)
-    {
-        int rowHeight = 0;
-        for (int j = 0; j < columns; ++j)
-            rowHeight = std::max(rowHeight, cellAt(i, j).placedHeight);
-        for (int j = 0; j < columns; ++j)
-        {
-            TCellBox& cell = cellAt(i, j);
-            cell.cellY = y;
-            cell.cellHeight = rowHeight;
-            cell.placedY = y + (rowHeight - cell.placedHeight) / 2;
-        }
-        y += rowHeight;
-    }
-
-    // Every column as wide as its widest picture, each picture centred in its column's width.
-    int x = x0;
-    for (int j = 0; j < columns; ++j)
-    {
-        int columnWidth = 0;
-        for (int i = 0; i < rows; ++i)
-            columnWidth = std::max(columnWidth, cellAt(i, j).placedWidth);
-        for (int i = 0; i < rows; ++i)
-        {
-            TCellBox& cell = cellAt(i, j);
-            cell.cellX = x;
-            cell.cellWidth = columnWidth;
-            cell.placedX = x + (columnWidth - cell.placedWidth) / 2;
-        }
-        x += columnWidth;
-    }
+    // Every row as high as its tallest picture, every column as wide as its widest, each
+    // picture centred in its row's height and its column's width.
+    const int y = CloseUpLines(rows, columns, y0, kDown, cellAt);
+    const int x =
+        CloseUpLines(columns, rows, x0, kAcross,
+                     [&cellAt](int column, int row) -> TCellBox& { return cellAt(row, column); });
 
     // The block of pictures moves as a whole to the chosen anchor within the grid area.
     const int blockWidth = x - x0;

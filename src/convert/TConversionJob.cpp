@@ -189,17 +189,7 @@ public:
         const int cellsPerPage = m_shape.rows * m_shape.columns;
         if (m_items.empty())
             throw EConversionError("There are no pictures to convert.");
-
-        if (!m_target.ToFolder())
-            // Made before any picture is read, so that a target that may not be replaced (a
-            // folder, a FIFO, a device, a read-only file) or a folder that takes no file stops
-            // the job at once; the old file keeps its name until the new one is complete.
-            m_staged = TStagedFile::Replacing(m_target.outputFile);
-        else
-            // Held from the start, so that every page lands in the folder the user chose even
-            // when its path is changed while the job runs (a page that would land elsewhere
-            // fails the job instead).
-            m_outputFolder = std::make_unique<platform::THeldFolder>(m_target.outputFolder);
+        OpenTarget();
         m_builder = std::make_unique<pdf::TIEPDFBuilder>();
 
         // The pictures are read, turned, fitted, resampled and encoded ahead (on worker threads
@@ -216,33 +206,11 @@ public:
             TPreparedPicture prepared = pipeline.Take(i);
             if (i % cellsPerPage == 0)
             {
-                if (!m_builder)
-                    m_builder = std::make_unique<pdf::TIEPDFBuilder>();
-                m_page = m_pictureSize ? prepared.page
-                                       : TPageSize{m_settings.pageWidth, m_settings.pageHeight};
-                m_builder->AddPage(m_page.width, m_page.height);
-                StartPageGrid(m_grid, m_page.width, m_page.height, m_margin, m_shape.rows,
-                              m_shape.columns);
-                m_images.clear();
-                m_images.resize(static_cast<std::size_t>(cellsPerPage));
-                m_texts.clear();
-                m_texts.resize(static_cast<std::size_t>(cellsPerPage));
+                StartPage(prepared.page);
                 nextCell = 0;
             }
-            static_cast<TCellBox&>(m_grid.Cell(nextCell)) = prepared.box;
-            m_images[static_cast<std::size_t>(nextCell)] = std::move(prepared.image);
-            m_texts[static_cast<std::size_t>(nextCell)] = std::move(prepared.text);
-            if (prepared.load.unreadable)
-            {
-                ++outcome.unreadablePictures;
-                m_listener.PictureUnreadable(item, prepared.load.reason);
-            }
-            else if (!prepared.textWarning.empty() &&
-                     (!prepared.textSetUpFailed || !m_setUpFailureReported))
-            {
-                m_setUpFailureReported = m_setUpFailureReported || prepared.textSetUpFailed;
-                m_listener.PictureWithoutText(item, prepared.textWarning);
-            }
+            PlaceInCell(nextCell, prepared);
+            ReportPicture(item, prepared, outcome);
             if ((i + 1) % cellsPerPage != 0)
                 ++nextCell;
             else
@@ -256,14 +224,8 @@ public:
             ThrowIfStopped();
         if (nextCell > 0)
             FinishPage(m_items.back(), outcome);
-
         if (!m_target.ToFolder())
-        {
-            SaveToStaged(*m_builder, *m_staged, m_settings);
-            m_staged->CommitReplacing(m_target.outputFile);
-            outcome.files.push_back(m_target.outputFile);
-            m_listener.FileSaved(m_target.outputFile);
-        }
+            SaveDocument(outcome);
     }
 
     // Frees the page's pictures, the builder with its spooled data and an unsaved file.
@@ -278,6 +240,69 @@ public:
     }
 
 private:
+    void OpenTarget()
+    {
+        if (!m_target.ToFolder())
+            // Made before any picture is read, so that a target that may not be replaced (a
+            // folder, a FIFO, a device, a read-only file) or a folder that takes no file stops
+            // the job at once; the old file keeps its name until the new one is complete.
+            m_staged = TStagedFile::Replacing(m_target.outputFile);
+        else
+            // Held from the start, so that every page lands in the folder the user chose even
+            // when its path is changed while the job runs (a page that would land elsewhere
+            // fails the job instead).
+            m_outputFolder = std::make_unique<platform::THeldFolder>(m_target.outputFolder);
+    }
+
+    // A new page, of the picture's own size in the picture-size choice, with an empty grid.
+    void StartPage(const TPageSize& picturePage)
+    {
+        const int cellsPerPage = m_shape.rows * m_shape.columns;
+        if (!m_builder)
+            m_builder = std::make_unique<pdf::TIEPDFBuilder>();
+        m_page =
+            m_pictureSize ? picturePage : TPageSize{m_settings.pageWidth, m_settings.pageHeight};
+        m_builder->AddPage(m_page.width, m_page.height);
+        StartPageGrid(m_grid, m_page.width, m_page.height, m_margin, m_shape.rows, m_shape.columns);
+        m_images.clear();
+        m_images.resize(static_cast<std::size_t>(cellsPerPage));
+        m_texts.clear();
+        m_texts.resize(static_cast<std::size_t>(cellsPerPage));
+    }
+
+    void PlaceInCell(int cell, TPreparedPicture& prepared)
+    {
+        static_cast<TCellBox&>(m_grid.Cell(cell)) = prepared.box;
+        m_images[static_cast<std::size_t>(cell)] = std::move(prepared.image);
+        m_texts[static_cast<std::size_t>(cell)] = std::move(prepared.text);
+    }
+
+    // A picture that could not be read, or one left without the text layer asked for (a
+    // recognition that could not be set up is told once).
+    void ReportPicture(const TPictureItem& item, const TPreparedPicture& prepared,
+                       TConversionOutcome& outcome)
+    {
+        if (prepared.load.unreadable)
+        {
+            ++outcome.unreadablePictures;
+            m_listener.PictureUnreadable(item, prepared.load.reason);
+        }
+        else if (!prepared.textWarning.empty() &&
+                 (!prepared.textSetUpFailed || !m_setUpFailureReported))
+        {
+            m_setUpFailureReported = m_setUpFailureReported || prepared.textSetUpFailed;
+            m_listener.PictureWithoutText(item, prepared.textWarning);
+        }
+    }
+
+    void SaveDocument(TConversionOutcome& outcome)
+    {
+        SaveToStaged(*m_builder, *m_staged, m_settings);
+        m_staged->CommitReplacing(m_target.outputFile);
+        outcome.files.push_back(m_target.outputFile);
+        m_listener.FileSaved(m_target.outputFile);
+    }
+
     void ThrowIfStopped() const
     {
         if (m_stop && m_stop->Requested())

@@ -133,6 +133,77 @@ void ReadImage(TPngDecoder& decoder, TRowsTarget& target)
         &target);
 }
 
+// Grey-and-white 1-bit rows are kept as they are; every other picture is asked of libpng as
+// 8-bit blue, green, red (and alpha).
+void SetUpTransformations(TPngDecoder& decoder, bool bilevel)
+{
+    decoder.Run(
+        +[](png_structp p, png_infop i, void* context)
+        {
+            const bool keepBits = *static_cast<bool*>(context);
+            if (!keepBits)
+            {
+                png_set_expand(p);
+                png_set_scale_16(p);
+                png_set_gray_to_rgb(p);
+                png_set_bgr(p);
+            }
+            png_set_interlace_handling(p);
+            png_read_update_info(p, i);
+        },
+        &bilevel);
+}
+
+// A picture without alpha is read straight into the bitmap: grey-and-white 1-bit rows are
+// already in its layout (1 = white, leftmost pixel in the high bit); everything else arrives as
+// blue, green, red.
+void ReadIntoBitmap(TPngDecoder& decoder, int width, int height, bool bilevel, TIEBitmap& bitmap)
+{
+    TRowsTarget target;
+    target.rows.resize(static_cast<std::size_t>(height));
+    bitmap.AllocateUninitialized(width, height, bilevel ? TPixelFormat::Bit1 : TPixelFormat::Rgb24);
+    for (int y = 0; y < height; ++y)
+        target.rows[static_cast<std::size_t>(y)] = bitmap.ScanLine(y);
+    try
+    {
+        ReadImage(decoder, target);
+    }
+    catch (...)
+    {
+        bitmap.FreeImage();
+        throw;
+    }
+}
+
+// A picture with alpha is read as blue, green, red, alpha rows, then parted into the bitmap's
+// colours and its alpha channel.
+void ReadWithAlpha(TPngDecoder& decoder, int width, int height, std::size_t rowBytes,
+                   TIEBitmap& bitmap)
+{
+    TRowsTarget target;
+    target.rows.resize(static_cast<std::size_t>(height));
+    std::vector<std::uint8_t> bgra(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        target.rows[static_cast<std::size_t>(y)] =
+            bgra.data() + static_cast<std::size_t>(y) * rowBytes;
+    ReadImage(decoder, target);
+    bitmap.AllocateUninitialized(width, height, TPixelFormat::Rgb24);
+    bitmap.AddAlphaChannel();
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* s = target.rows[static_cast<std::size_t>(y)];
+        std::uint8_t* d = bitmap.ScanLine(y);
+        std::uint8_t* a = bitmap.AlphaScanLine(y);
+        for (int x = 0; x < width; ++x, s += 4, d += 3)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            a[x] = s[3];
+        }
+    }
+}
+
 } // namespace
 
 bool TPngReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t /*fileSize*/) const
@@ -202,70 +273,17 @@ TReadResult TPngReader::ReadFrame(const std::filesystem::path& path, const TRead
     // A few hundred kilobytes of a single grey can claim 30000 x 30000 pixels: the size is
     // weighed as it will be decoded, before any of it is.
     CheckFrameSize(path, decoder.Width(), decoder.Height(), bilevel ? 1 : alpha ? 32 : 24);
-    decoder.Run(
-        +[](png_structp p, png_infop i, void* context)
-        {
-            const bool keepBits = *static_cast<bool*>(context);
-            if (!keepBits)
-            {
-                png_set_expand(p);
-                png_set_scale_16(p);
-                png_set_gray_to_rgb(p);
-                png_set_bgr(p);
-            }
-            png_set_interlace_handling(p);
-            png_read_update_info(p, i);
-        },
-        const_cast<bool*>(&bilevel));
+    SetUpTransformations(decoder, bilevel);
 
     const std::size_t pixelBytes = bilevel ? 0 : (alpha ? 4 : 3);
     const std::size_t expectedRowBytes = bilevel ? TIEBitmap::RowBytesFor(width, TPixelFormat::Bit1)
                                                  : pixelBytes * static_cast<std::size_t>(width);
     if (png_get_rowbytes(png, info) != expectedRowBytes)
         throw EImageError(path, "The PNG file's pixel layout is not supported.");
-
-    TRowsTarget target;
-    target.rows.resize(static_cast<std::size_t>(height));
-    if (!alpha)
-    {
-        // Grey-and-white 1-bit rows are already in the bitmap's layout (1 = white, leftmost
-        // pixel in the high bit); everything else arrives as blue, green, red.
-        bitmap.AllocateUninitialized(width, height,
-                                     bilevel ? TPixelFormat::Bit1 : TPixelFormat::Rgb24);
-        for (int y = 0; y < height; ++y)
-            target.rows[static_cast<std::size_t>(y)] = bitmap.ScanLine(y);
-        try
-        {
-            ReadImage(decoder, target);
-        }
-        catch (...)
-        {
-            bitmap.FreeImage();
-            throw;
-        }
-        return {width, height};
-    }
-
-    std::vector<std::uint8_t> bgra(expectedRowBytes * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        target.rows[static_cast<std::size_t>(y)] =
-            bgra.data() + static_cast<std::size_t>(y) * expectedRowBytes;
-    ReadImage(decoder, target);
-    bitmap.AllocateUninitialized(width, height, TPixelFormat::Rgb24);
-    bitmap.AddAlphaChannel();
-    for (int y = 0; y < height; ++y)
-    {
-        const std::uint8_t* s = target.rows[static_cast<std::size_t>(y)];
-        std::uint8_t* d = bitmap.ScanLine(y);
-        std::uint8_t* a = bitmap.AlphaScanLine(y);
-        for (int x = 0; x < width; ++x, s += 4, d += 3)
-        {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            a[x] = s[3];
-        }
-    }
+    if (alpha)
+        ReadWithAlpha(decoder, width, height, expectedRowBytes, bitmap);
+    else
+        ReadIntoBitmap(decoder, width, height, bilevel, bitmap);
     return {width, height};
 }
 

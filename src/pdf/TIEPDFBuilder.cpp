@@ -185,6 +185,19 @@ int DuplicateOrThrow(const platform::TFileReplacement& staged, const std::string
     }
 }
 
+// The operands of a content operator, one space between each.
+void AppendOperands(std::string& out, std::initializer_list<double> values)
+{
+    bool first = true;
+    for (const double value : values)
+    {
+        if (!first)
+            out += ' ';
+        AppendFixed(out, value);
+        first = false;
+    }
+}
+
 } // namespace
 
 TIEPDFBuilder::TIEPDFBuilder()
@@ -360,9 +373,7 @@ void TIEPDFBuilder::OpRestore(std::string& out)
 void TIEPDFBuilder::OpTranslate(std::string& out, double tx, double ty)
 {
     out += "\n1. 0. 0. 1. ";
-    AppendFixed(out, tx);
-    out += ' ';
-    AppendFixed(out, ty);
+    AppendOperands(out, {tx, ty});
     out += " cm";
 }
 
@@ -378,13 +389,7 @@ void TIEPDFBuilder::OpScale(std::string& out, double sx, double sy)
 void TIEPDFBuilder::OpConcat(std::string& out, double a, double b, double c, double d)
 {
     out += '\n';
-    AppendFixed(out, a);
-    out += ' ';
-    AppendFixed(out, b);
-    out += ' ';
-    AppendFixed(out, c);
-    out += ' ';
-    AppendFixed(out, d);
+    AppendOperands(out, {a, b, c, d});
     out += " 0. 0. cm";
 }
 
@@ -396,13 +401,7 @@ void TIEPDFBuilder::OpRotate(std::string& out, double angle)
     const double c = std::cos(radians);
     const double s = std::sin(radians);
     out += '\n';
-    AppendFixed(out, c);
-    out += ' ';
-    AppendFixed(out, s);
-    out += ' ';
-    AppendFixed(out, -s);
-    out += ' ';
-    AppendFixed(out, c);
+    AppendOperands(out, {c, s, -s, c});
     out += " 0 0 cm";
 }
 
@@ -457,9 +456,7 @@ void TIEPDFBuilder::OpText(std::string& out, int fontNumber, double size, int re
 void TIEPDFBuilder::OpMoveTo(std::string& out, double x, double y)
 {
     out += '\n';
-    AppendFixed(out, x);
-    out += ' ';
-    AppendFixed(out, y);
+    AppendOperands(out, {x, y});
     out += " m";
 }
 
@@ -470,9 +467,7 @@ void TIEPDFBuilder::OpPolyline(std::string& out,
     {
         if (i == 0)
             out += '\n';
-        AppendFixed(out, points[i].first);
-        out += ' ';
-        AppendFixed(out, points[i].second);
+        AppendOperands(out, {points[i].first, points[i].second});
         out += i == 0 ? " m " : " l ";
     }
 }

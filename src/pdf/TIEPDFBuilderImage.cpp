@@ -110,31 +110,115 @@ int ClampToInt(long long value)
                                                   std::numeric_limits<int>::max()));
 }
 
-// The placed size: 0 takes the bitmap's size, -1 keeps the bitmap's aspect against the other
-// side, other negative values count by their size; results below 1 become 1. Both negative
-// are used as they stand.
+// One placed side: 0 takes the bitmap's side, -1 keeps the bitmap's aspect against the other
+// placed side, other negative values count by their size; results below 1 become 1.
+long long ResolveSide(long long side, long long otherSide, long long bitmapSide,
+                      long long bitmapOtherSide)
+{
+    if (side == -1)
+        side = bitmapSide * otherSide / bitmapOtherSide;
+    else if (side == 0)
+        side = bitmapSide;
+    else if (side < 0)
+        side = -side;
+    return std::max(side, 1LL);
+}
+
+// The placed size, the width first and the height against it. Both negative are used as they
+// stand.
 void ResolveSize(int& width, int& height, long long bitmapWidth, long long bitmapHeight)
 {
     if (width < 0 && height < 0)
         return;
-    long long w = width;
-    if (w == -1)
-        w = bitmapWidth * height / bitmapHeight;
-    else if (w == 0)
-        w = bitmapWidth;
-    else if (w < 0)
-        w = -w;
-    w = std::max(w, 1LL);
-    long long h = height;
-    if (h == -1)
-        h = bitmapHeight * w / bitmapWidth;
-    else if (h == 0)
-        h = bitmapHeight;
-    else if (h < 0)
-        h = -h;
-    h = std::max(h, 1LL);
+    const long long w = ResolveSide(width, height, bitmapWidth, bitmapHeight);
+    const long long h = ResolveSide(height, w, bitmapHeight, bitmapWidth);
     width = ClampToInt(w);
     height = ClampToInt(h);
+}
+
+// The alpha channel as an 8-bit grey image. Beside a JPEG, which holds the colours already
+// laid over white, Matte tells the reader so, and it takes the white back out before applying
+// the mask; without it the mask would be applied twice and half-transparent parts would come
+// out too light.
+std::unique_ptr<TIEPDFStreamObject> MakeSoftMask(const imaging::TIEBitmap& bitmap, bool besideJpeg)
+{
+    auto mask = std::make_unique<TIEPDFStreamObject>();
+    TIEPDFDictionaryObject& maskDict = mask->Dict();
+    maskDict.Add("Type", MakeName("XObject"));
+    maskDict.Add("Subtype", MakeName("Image"));
+    maskDict.Add("ColorSpace", MakeName("DeviceGray"));
+    maskDict.Add("BitsPerComponent", MakeInteger(8));
+    maskDict.Add("Width", MakeInteger(bitmap.Width()));
+    maskDict.Add("Height", MakeInteger(bitmap.Height()));
+    if (besideJpeg)
+    {
+        auto matte = std::make_unique<TIEPDFArrayObject>();
+        for (int channel = 0; channel < 3; ++channel)
+            matte->Add(MakeInteger(1));
+        maskDict.Add("Matte", std::move(matte));
+    }
+    for (int row = 0; row < bitmap.Height(); ++row)
+        mask->AppendData(bitmap.AlphaScanLine(row), static_cast<std::size_t>(bitmap.Width()));
+    return mask;
+}
+
+// 1-bit rows: run-length, fax (group 4 or two-dimensional group 3), LZW or uncompressed.
+void EncodeBilevelRows(const imaging::TIEBitmap& bitmap, TCompression compression,
+                       TIEPDFStreamObject& image)
+{
+    TIEPDFDictionaryObject& dict = image.Dict();
+    switch (compression)
+    {
+    case TCompression::Rle:
+    {
+        const std::vector<std::uint8_t> packed =
+            RunLengthEncode(bitmap.Bits(), bitmap.RowBytes() * bitmap.Height());
+        image.AppendData(packed.data(), packed.size());
+        auto filter = std::make_unique<TIEPDFArrayObject>();
+        filter->Add(MakeName("RunLengthDecode"));
+        dict.Add("Filter", std::move(filter));
+        break;
+    }
+    case TCompression::G4:
+    case TCompression::G3:
+    {
+        const bool group4 = compression == TCompression::G4;
+        AppendFaxRows(bitmap, group4 ? TFaxMode::Group4 : TFaxMode::Group3TwoD, image);
+        dict.Add("Filter", MakeName("CCITTFaxDecode"));
+        dict.Add("DecodeParms", MakeFaxParameters(group4 ? -1 : 1, bitmap));
+        break;
+    }
+    case TCompression::Lzw:
+        AppendLzwRows(bitmap, image);
+        dict.Add("Filter", MakeName("LZWDecode"));
+        break;
+    default:
+        AppendRawRows(bitmap, image);
+        break;
+    }
+}
+
+// 24-bit rows: JPEG, LZW or uncompressed.
+void EncodeColourRows(const imaging::TIEBitmap& bitmap, TCompression compression,
+                      TIEPDFStreamObject& image)
+{
+    TIEPDFDictionaryObject& dict = image.Dict();
+    if (compression == TCompression::Jpeg)
+    {
+        const std::vector<std::uint8_t> jpeg = TJpegEncoder::Encode(bitmap);
+        image.AppendData(jpeg.data(), jpeg.size());
+        dict.Add("Filter", MakeName("DCTDecode"));
+    }
+    else if (compression == TCompression::Lzw)
+    {
+        AppendLzwRows(bitmap, image);
+        dict.Add("Filter", MakeName("LZWDecode"));
+    }
+    else
+    {
+        // Run-length and fax coding are for black and white only: colour stays uncompressed.
+        AppendRawRows(bitmap, image);
+    }
 }
 
 } // namespace
@@ -162,80 +246,14 @@ TEncodedImage TIEPDFBuilder::EncodeImage(const imaging::TIEBitmap& bitmap, TComp
     encoded.bitmapWidth = bitmap.Width();
     encoded.bitmapHeight = bitmap.Height();
     if (bitmap.HasAlphaChannel() && !oneBit)
-    {
-        auto mask = std::make_unique<TIEPDFStreamObject>();
-        TIEPDFDictionaryObject& maskDict = mask->Dict();
-        maskDict.Add("Type", MakeName("XObject"));
-        maskDict.Add("Subtype", MakeName("Image"));
-        maskDict.Add("ColorSpace", MakeName("DeviceGray"));
-        maskDict.Add("BitsPerComponent", MakeInteger(8));
-        maskDict.Add("Width", MakeInteger(bitmap.Width()));
-        maskDict.Add("Height", MakeInteger(bitmap.Height()));
-        if (compression == TCompression::Jpeg)
-        {
-            // The JPEG holds the colours already laid over white. Matte tells the reader so,
-            // and it takes the white back out before applying the mask; without it the mask
-            // would be applied twice and half-transparent parts would come out too light.
-            auto matte = std::make_unique<TIEPDFArrayObject>();
-            for (int channel = 0; channel < 3; ++channel)
-                matte->Add(MakeInteger(1));
-            maskDict.Add("Matte", std::move(matte));
-        }
-        for (int row = 0; row < bitmap.Height(); ++row)
-            mask->AppendData(bitmap.AlphaScanLine(row), static_cast<std::size_t>(bitmap.Width()));
-        encoded.softMask = std::move(mask);
-    }
+        encoded.softMask = MakeSoftMask(bitmap, compression == TCompression::Jpeg);
 
     auto image = std::make_unique<TIEPDFStreamObject>();
-    TIEPDFDictionaryObject& dict = image->Dict();
     if (oneBit)
-    {
-        switch (compression)
-        {
-        case TCompression::Rle:
-        {
-            const std::vector<std::uint8_t> packed =
-                RunLengthEncode(bitmap.Bits(), bitmap.RowBytes() * bitmap.Height());
-            image->AppendData(packed.data(), packed.size());
-            auto filter = std::make_unique<TIEPDFArrayObject>();
-            filter->Add(MakeName("RunLengthDecode"));
-            dict.Add("Filter", std::move(filter));
-            break;
-        }
-        case TCompression::G4:
-        case TCompression::G3:
-        {
-            const bool group4 = compression == TCompression::G4;
-            AppendFaxRows(bitmap, group4 ? TFaxMode::Group4 : TFaxMode::Group3TwoD, *image);
-            dict.Add("Filter", MakeName("CCITTFaxDecode"));
-            dict.Add("DecodeParms", MakeFaxParameters(group4 ? -1 : 1, bitmap));
-            break;
-        }
-        case TCompression::Lzw:
-            AppendLzwRows(bitmap, *image);
-            dict.Add("Filter", MakeName("LZWDecode"));
-            break;
-        default:
-            AppendRawRows(bitmap, *image);
-            break;
-        }
-    }
-    else if (compression == TCompression::Jpeg)
-    {
-        const std::vector<std::uint8_t> jpeg = TJpegEncoder::Encode(bitmap);
-        image->AppendData(jpeg.data(), jpeg.size());
-        dict.Add("Filter", MakeName("DCTDecode"));
-    }
-    else if (compression == TCompression::Lzw)
-    {
-        AppendLzwRows(bitmap, *image);
-        dict.Add("Filter", MakeName("LZWDecode"));
-    }
+        EncodeBilevelRows(bitmap, compression, *image);
     else
-    {
-        // Run-length and fax coding are for black and white only: colour stays uncompressed.
-        AppendRawRows(bitmap, *image);
-    }
+        EncodeColourRows(bitmap, compression, *image);
+    TIEPDFDictionaryObject& dict = image->Dict();
     dict.Add("ColorSpace", MakeName(oneBit ? "DeviceGray" : "DeviceRGB"));
     dict.Add("BitsPerComponent", MakeInteger(oneBit ? 1 : 8));
     dict.Insert(0, "Type", MakeName("XObject"));

@@ -3,6 +3,8 @@
 
 #include "pdf/TIEPDFBuilder.h"
 
+#include "imaging/TExifOrientation.h"
+
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -26,11 +28,6 @@ constexpr std::array<std::array<int, 4>, 9> kPlacements = {{
     {0, -1, -1, 0}, // 7 mirrored about the other diagonal
     {0, 1, -1, 0},  // 8 quarter turn counter-clockwise
 }};
-
-bool SwapsSides(int orientation)
-{
-    return orientation >= 5 && orientation <= 8;
-}
 
 } // namespace
 
@@ -56,8 +53,9 @@ TEncodedImage TIEPDFBuilder::EncodeJpegFile(std::vector<std::uint8_t> bytes, int
         orientation = 1;
     TEncodedImage encoded;
     encoded.orientation = orientation;
-    encoded.bitmapWidth = SwapsSides(orientation) ? height : width;
-    encoded.bitmapHeight = SwapsSides(orientation) ? width : height;
+    const bool swaps = imaging::TExifOrientation::SwapsSides(orientation);
+    encoded.bitmapWidth = swaps ? height : width;
+    encoded.bitmapHeight = swaps ? width : height;
 
     auto image = std::make_unique<TIEPDFStreamObject>();
     TIEPDFDictionaryObject& dict = image->Dict();

@@ -40,4 +40,15 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
                       [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+// The text without the blanks and control characters (every byte up to the space) at either
+// end.
+inline std::string_view TrimControls(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace platform

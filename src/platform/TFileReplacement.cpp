@@ -284,6 +284,16 @@ void TFileReplacement::Discard() noexcept
     m_folderFd = -1;
 }
 
+void TFileReplacement::FinishCommit()
+{
+    m_done = true;
+    ::close(m_fd);
+    m_fd = -1;
+    SyncFolder(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
+}
+
 void TFileReplacement::CheckHeldFolder(const fs::path& folder, const fs::path& target) const
 {
     struct stat now
@@ -417,12 +427,7 @@ void TFileReplacement::CommitReplacing(const fs::path& target)
         Discard();
         throw;
     }
-    m_done = true;
-    ::close(m_fd);
-    m_fd = -1;
-    SyncFolder(m_folderFd);
-    ::close(m_folderFd);
-    m_folderFd = -1;
+    FinishCommit();
 }
 
 namespace
@@ -478,12 +483,7 @@ bool TFileReplacement::CommitIfFree(const fs::path& name)
     }
     else if (!RenameInFolderIfFree(m_folderFd, m_stagedName, leaf, name))
         return false;
-    m_done = true;
-    ::close(m_fd);
-    m_fd = -1;
-    SyncFolder(m_folderFd);
-    ::close(m_folderFd);
-    m_folderFd = -1;
+    FinishCommit();
     return true;
 }
 

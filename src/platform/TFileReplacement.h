@@ -124,6 +124,8 @@ private:
     // Gives the unnamed staged file the name `name` in the folder held; 0 or the error number.
     int LinkUnnamed(const std::string& name) const;
     void PrepareForCommit();
+    // The content is in place: the file is closed, the folder flushed and let go.
+    void FinishCommit();
     void Discard() noexcept;
 
     std::filesystem::path m_target;

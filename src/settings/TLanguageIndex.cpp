@@ -27,15 +27,6 @@ bool IsAsciiLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string_view TrimControls(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -132,7 +123,7 @@ std::vector<TLanguageEntry> TLanguageIndex::Read(const std::filesystem::path& la
     int nextPicture = 0;
     for (const auto& line : SplitLines(TTextCodec::DecodeFileText(*bytes)))
     {
-        const std::string name(TrimControls(line));
+        const std::string name(platform::TrimControls(line));
         if (!IsIdentifier(name))
             continue;
         const std::string componentName = "PM_" + name;
