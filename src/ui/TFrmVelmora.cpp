@@ -69,13 +69,14 @@ TFrmVelmora::TFrmVelmora() : TFrmVelmora(CurrentWindowEdition()) {}
 TFrmVelmora::TFrmVelmora(const TWindowEdition& edition, std::string programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_windowEdition(edition),
       m_programFolder(std::move(programFolder)),
-      m_messages(edition.edition), m_context{*this,
-                                             edition,
-                                             m_messages,
-                                             m_language,
-                                             [this](QWidget& target, const std::string& section)
+      m_messages(edition.edition), m_context{.window = *this,
+                                             .edition = edition,
+                                             .messages = m_messages,
+                                             .language = m_language,
+                                             .applyLanguage =
+                                                 [this](QWidget& target, const std::string& section)
                                              { ApplyLanguageTo(target, section); },
-                                             {}}
+                                             .frameFace = {}}
 {
     setObjectName(QStringLiteral("FrmVelmora"));
     kit::InstallAccessibleFactory();
