@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <variant>
 
 namespace ui
 {
@@ -51,6 +52,91 @@ constexpr TSpinRange kHeightRange{convert::kMinPageSide, convert::kMaxPageSide, 
 constexpr TSpinRange kMarginRange{0, convert::kMaxMargin, 0.5, 0, 1, 1.0};
 constexpr TSpinRange kQualityRange{0, convert::kMaxQuality, 10, 5, 0, convert::kMaxQuality};
 
+using TColumn = TSettingsColumn;
+
+// A control of the column and the label that names it (none for the preview button).
+struct TColumnRow
+{
+    QLabel* TColumn::*label;
+    const char* labelName;
+    std::variant<kit::TFlatComboBox * TColumn::*, kit::TSpinEdit * TColumn::*,
+                 kit::TFlatCheckBox * TColumn::*, QLineEdit * TColumn::*, QToolButton * TColumn::*>
+        field;
+    const char* fieldName;
+    TSpinRange range = {}; // a number field's
+    int choice = 0;        // a list's first choice
+    bool labelAfter = false;
+};
+
+// The column from top to bottom, the order the keyboard meets it in. The page-number box
+// stands before its label.
+const TColumnRow kColumnRows[] = {
+    {&TColumn::LabelPaper, "LabelPaper", &TColumn::ComboBoxSize, "ComboBoxSize"},
+    {&TColumn::LabelScale, "LabelScale", &TColumn::SpinEditScale, "SpinEditScale", kScaleRange},
+    {&TColumn::LabelLandscape, "LabelLandscape", &TColumn::CheckBoxHor, "CheckBoxHor"},
+    {&TColumn::LabelWidth, "LabelWidth", &TColumn::SpinEditWidth, "SpinEditWidth", kWidthRange},
+    {&TColumn::LabelHeight, "LabelHeight", &TColumn::SpinEditHeight, "SpinEditHeight",
+     kHeightRange},
+    {&TColumn::LabelMargin, "LabelMargin", &TColumn::SpinEditMargin, "SpinEditMargin",
+     kMarginRange},
+    {&TColumn::Labelcompress,
+     "Labelcompress",
+     &TColumn::ComboBoxCop,
+     "ComboBoxCop",
+     {},
+     convert::kDefaultCompressionChoice},
+    {&TColumn::LabelQuality, "LabelQuality", &TColumn::SpinEditQuality, "SpinEditQuality",
+     kQualityRange},
+    {&TColumn::LabelPos,
+     "LabelPos",
+     &TColumn::ComboBoxPos,
+     "ComboBoxPos",
+     {},
+     convert::kCentrePosition},
+    {&TColumn::LabelMerge, "LabelMerge", &TColumn::ComboBoxMerge, "ComboBoxMerge"},
+    {&TColumn::LabelNum, "LabelNum", &TColumn::CheckBoxNum, "CheckBoxNum", {}, 0, true},
+    {nullptr, nullptr, &TColumn::BtnPrev, "BtnPrev"},
+    {&TColumn::LabelTitle, "LabelTitle", &TColumn::EditTitle, "EditTitle"},
+    {&TColumn::LabelAuthor, "LabelAuthor", &TColumn::EditAuthor, "EditAuthor"},
+    {&TColumn::LabelSubject, "LabelSubject", &TColumn::EditSubject, "EditSubject"},
+    {&TColumn::Labelkeyword, "Labelkeyword", &TColumn::EditKeywords, "EditKeywords"},
+};
+
+// Makes the control of a row into its member of the column.
+struct TMakeField
+{
+    TColumn& column;
+    const TControlMaker& make;
+    const TColumnRow& row;
+    const QIcon& previewGlyph;
+
+    QWidget* operator()(kit::TFlatComboBox* TColumn::*field) const
+    {
+        return column.*field = make.ComboBox(row.fieldName, row.choice);
+    }
+    QWidget* operator()(kit::TSpinEdit* TColumn::*field) const
+    {
+        return column.*field = make.SpinEdit(row.fieldName, row.range);
+    }
+    QWidget* operator()(kit::TFlatCheckBox* TColumn::*field) const
+    {
+        return column.*field = make.CheckBox(row.fieldName);
+    }
+    QWidget* operator()(QLineEdit* TColumn::*field) const
+    {
+        return column.*field = make.Edit(row.fieldName);
+    }
+    QWidget* operator()(QToolButton* TColumn::*field) const
+    {
+        auto* button = new QToolButton(&make.Window());
+        TControlMaker::Name(button, row.fieldName);
+        button->setText(make.Design(row.fieldName, "Caption"));
+        button->setIcon(previewGlyph);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return column.*field = button;
+    }
+};
+
 convert::TPageSize FirstPicturePage(const TFirstPicture& picture, int scale, double margin)
 {
     const bool known = picture.size.width > 0 && picture.size.height > 0;
@@ -74,45 +160,21 @@ void TSettingsColumn::CreateControls(const TControlMaker& make, const QIcon& pre
     RzSeparator1 = new kit::TSeparator(&make.Window());
     TControlMaker::Name(RzSeparator1, "RzSeparator1");
     RzSeparator1->SetColor(kit::kSelectionColor);
-
-    LabelPaper = make.Label("LabelPaper");
-    ComboBoxSize = make.ComboBox("ComboBoxSize", 0);
-    LabelScale = make.Label("LabelScale");
-    SpinEditScale = make.SpinEdit("SpinEditScale", kScaleRange);
-    LabelLandscape = make.Label("LabelLandscape");
-    CheckBoxHor = make.CheckBox("CheckBoxHor");
-    LabelWidth = make.Label("LabelWidth");
-    SpinEditWidth = make.SpinEdit("SpinEditWidth", kWidthRange);
+    for (const TColumnRow& row : kColumnRows)
+    {
+        if (row.label && !row.labelAfter)
+            this->*row.label = make.Label(row.labelName);
+        QWidget* field = std::visit(TMakeField{*this, make, row, previewGlyph}, row.field);
+        if (row.label && row.labelAfter)
+            this->*row.label = make.Label(row.labelName);
+        // The field is named by the label beside it.
+        if (row.label)
+            kit::LabelControl(this->*row.label, field);
+    }
+    // The size fields show the size of a paper choice until the custom choice opens them.
     SpinEditWidth->setEnabled(false);
     SpinEditWidth->setProperty("Tag", 0);
-    LabelHeight = make.Label("LabelHeight");
-    SpinEditHeight = make.SpinEdit("SpinEditHeight", kHeightRange);
     SpinEditHeight->setEnabled(false);
-    LabelMargin = make.Label("LabelMargin");
-    SpinEditMargin = make.SpinEdit("SpinEditMargin", kMarginRange);
-    Labelcompress = make.Label("Labelcompress");
-    ComboBoxCop = make.ComboBox("ComboBoxCop", convert::kDefaultCompressionChoice);
-    LabelQuality = make.Label("LabelQuality");
-    SpinEditQuality = make.SpinEdit("SpinEditQuality", kQualityRange);
-    LabelPos = make.Label("LabelPos");
-    ComboBoxPos = make.ComboBox("ComboBoxPos", convert::kCentrePosition);
-    LabelMerge = make.Label("LabelMerge");
-    ComboBoxMerge = make.ComboBox("ComboBoxMerge", 0);
-    CheckBoxNum = make.CheckBox("CheckBoxNum");
-    LabelNum = make.Label("LabelNum");
-    BtnPrev = new QToolButton(&make.Window());
-    TControlMaker::Name(BtnPrev, "BtnPrev");
-    BtnPrev->setText(make.Design("BtnPrev", "Caption"));
-    BtnPrev->setIcon(previewGlyph);
-    BtnPrev->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    LabelTitle = make.Label("LabelTitle");
-    EditTitle = make.Edit("EditTitle");
-    LabelAuthor = make.Label("LabelAuthor");
-    EditAuthor = make.Edit("EditAuthor");
-    LabelSubject = make.Label("LabelSubject");
-    EditSubject = make.Edit("EditSubject");
-    Labelkeyword = make.Label("Labelkeyword");
-    EditKeywords = make.Edit("EditKeywords");
 }
 
 void TSettingsColumn::ConnectControls()
@@ -130,26 +192,6 @@ void TSettingsColumn::ConnectControls()
     connect(ComboBoxMerge, &QComboBox::currentIndexChanged, this, &Self::ComboBoxPosChange);
     connect(CheckBoxNum, &QCheckBox::toggled, this, &Self::CheckBoxNumClick);
 
-    // The fields are named by the labels beside them.
-    const std::array<std::pair<QLabel*, QWidget*>, 15> labelled = {{
-        {LabelPaper, ComboBoxSize},
-        {LabelScale, SpinEditScale},
-        {LabelLandscape, CheckBoxHor},
-        {LabelWidth, SpinEditWidth},
-        {LabelHeight, SpinEditHeight},
-        {LabelMargin, SpinEditMargin},
-        {Labelcompress, ComboBoxCop},
-        {LabelQuality, SpinEditQuality},
-        {LabelPos, ComboBoxPos},
-        {LabelMerge, ComboBoxMerge},
-        {LabelNum, CheckBoxNum},
-        {LabelTitle, EditTitle},
-        {LabelAuthor, EditAuthor},
-        {LabelSubject, EditSubject},
-        {Labelkeyword, EditKeywords},
-    }};
-    for (const auto& [label, field] : labelled)
-        kit::LabelControl(label, field);
     for (QWidget* control : std::initializer_list<QWidget*>{BtnPrev, CheckBoxHor, CheckBoxNum})
         kit::ShowFocusMark(control);
 }
