@@ -70,37 +70,26 @@ struct TColumnRow
 
 // The column from top to bottom, the order the keyboard meets it in. The page-number box
 // stands before its label.
+// clang-format off
 const TColumnRow kColumnRows[] = {
-    {&TColumn::LabelPaper, "LabelPaper", &TColumn::ComboBoxSize, "ComboBoxSize"},
-    {&TColumn::LabelScale, "LabelScale", &TColumn::SpinEditScale, "SpinEditScale", kScaleRange},
-    {&TColumn::LabelLandscape, "LabelLandscape", &TColumn::CheckBoxHor, "CheckBoxHor"},
-    {&TColumn::LabelWidth, "LabelWidth", &TColumn::SpinEditWidth, "SpinEditWidth", kWidthRange},
-    {&TColumn::LabelHeight, "LabelHeight", &TColumn::SpinEditHeight, "SpinEditHeight",
-     kHeightRange},
-    {&TColumn::LabelMargin, "LabelMargin", &TColumn::SpinEditMargin, "SpinEditMargin",
-     kMarginRange},
-    {&TColumn::Labelcompress,
-     "Labelcompress",
-     &TColumn::ComboBoxCop,
-     "ComboBoxCop",
-     {},
-     convert::kDefaultCompressionChoice},
-    {&TColumn::LabelQuality, "LabelQuality", &TColumn::SpinEditQuality, "SpinEditQuality",
-     kQualityRange},
-    {&TColumn::LabelPos,
-     "LabelPos",
-     &TColumn::ComboBoxPos,
-     "ComboBoxPos",
-     {},
-     convert::kCentrePosition},
-    {&TColumn::LabelMerge, "LabelMerge", &TColumn::ComboBoxMerge, "ComboBoxMerge"},
-    {&TColumn::LabelNum, "LabelNum", &TColumn::CheckBoxNum, "CheckBoxNum", {}, 0, true},
-    {nullptr, nullptr, &TColumn::BtnPrev, "BtnPrev"},
-    {&TColumn::LabelTitle, "LabelTitle", &TColumn::EditTitle, "EditTitle"},
-    {&TColumn::LabelAuthor, "LabelAuthor", &TColumn::EditAuthor, "EditAuthor"},
-    {&TColumn::LabelSubject, "LabelSubject", &TColumn::EditSubject, "EditSubject"},
-    {&TColumn::Labelkeyword, "Labelkeyword", &TColumn::EditKeywords, "EditKeywords"},
+    {&TColumn::LabelPaper,     "LabelPaper",     &TColumn::ComboBoxSize,    "ComboBoxSize"},
+    {&TColumn::LabelScale,     "LabelScale",     &TColumn::SpinEditScale,   "SpinEditScale",   kScaleRange},
+    {&TColumn::LabelLandscape, "LabelLandscape", &TColumn::CheckBoxHor,     "CheckBoxHor"},
+    {&TColumn::LabelWidth,     "LabelWidth",     &TColumn::SpinEditWidth,   "SpinEditWidth",   kWidthRange},
+    {&TColumn::LabelHeight,    "LabelHeight",    &TColumn::SpinEditHeight,  "SpinEditHeight",  kHeightRange},
+    {&TColumn::LabelMargin,    "LabelMargin",    &TColumn::SpinEditMargin,  "SpinEditMargin",  kMarginRange},
+    {&TColumn::Labelcompress,  "Labelcompress",  &TColumn::ComboBoxCop,     "ComboBoxCop",     {}, convert::kDefaultCompressionChoice},
+    {&TColumn::LabelQuality,   "LabelQuality",   &TColumn::SpinEditQuality, "SpinEditQuality", kQualityRange},
+    {&TColumn::LabelPos,       "LabelPos",       &TColumn::ComboBoxPos,     "ComboBoxPos",     {}, convert::kCentrePosition},
+    {&TColumn::LabelMerge,     "LabelMerge",     &TColumn::ComboBoxMerge,   "ComboBoxMerge"},
+    {&TColumn::LabelNum,       "LabelNum",       &TColumn::CheckBoxNum,     "CheckBoxNum",     {}, 0, true},
+    {nullptr,                  nullptr,          &TColumn::BtnPrev,         "BtnPrev"},
+    {&TColumn::LabelTitle,     "LabelTitle",     &TColumn::EditTitle,       "EditTitle"},
+    {&TColumn::LabelAuthor,    "LabelAuthor",    &TColumn::EditAuthor,      "EditAuthor"},
+    {&TColumn::LabelSubject,   "LabelSubject",   &TColumn::EditSubject,     "EditSubject"},
+    {&TColumn::Labelkeyword,   "Labelkeyword",   &TColumn::EditKeywords,    "EditKeywords"},
 };
+// clang-format on
 
 // Makes the control of a row into its member of the column.
 struct TMakeField
