@@ -6,9 +6,9 @@ namespace imagingtest
 {
 
 // While it lives, the heap hands out its blocks above 1 KiB (those it does not keep per thread)
-// filled with 0xbe, as the sanitizer build hands out every fresh block, instead of whatever
-// their last user left: memory a decoder forgets to write shows as 0xbe bytes on every run, not
-// only on an unlucky one.
+// filled with 0xbe, as the sanitizer build fills fresh blocks, instead of whatever their last
+// user left: memory a decoder forgets to write shows as 0xbe bytes on every run, not only on an
+// unlucky one.
 class TDirtyHeap
 {
 public:
