@@ -70,6 +70,16 @@ bool IsDib(THead h)
            (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
+// The bits a pixel of the BMP whose first bytes these are; 0 when the head is too short to tell.
+unsigned BmpBitsPerPixel(THead h)
+{
+    // The info header follows the 14-byte file header; the old 12-byte one has 16-bit sizes,
+    // so its bit count comes four bytes earlier.
+    if (h.size() < 30)
+        return 0;
+    return Le16(h, Le32(h, 14) == 12 ? 24 : 28);
+}
+
 // Icon (type 1) or cursor (type 2) directory with a sane first entry.
 bool IsIconDirectory(THead h, unsigned type)
 {
@@ -255,6 +265,15 @@ const TMagickFormat* TMagickFormat::Sniff(std::span<const std::uint8_t> head,
 unsigned TMagickFormat::IconDirectoryCount(std::span<const std::uint8_t> head)
 {
     return head.size() >= 6 ? Le16(head, 4) : 0;
+}
+
+bool TMagickFormat::AlphaIsTheFiles(std::span<const std::uint8_t> head) const
+{
+    // The packed-DIB coder reads only the 40-byte header, which has no alpha mask.
+    if (std::strcmp(coder, "BMP") != 0)
+        return true;
+    const unsigned bits = BmpBitsPerPixel(head);
+    return bits == 16 || bits == 32;
 }
 
 // Counts the complete images of a GIF file by walking its blocks, without decoding any; stops

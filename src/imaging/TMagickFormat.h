@@ -29,6 +29,10 @@ struct TMagickFormat
     static int CountGifImages(std::span<const std::uint8_t> bytes);
     // The image count of an icon or cursor directory (the file's first bytes).
     static unsigned IconDirectoryCount(std::span<const std::uint8_t> head);
+    // Whether the alpha of a frame the library marks as having alpha is the file's. Its BMP
+    // coder marks every picture whose header holds an alpha mask, but writes the pixels' alpha
+    // only at 16 and 32 bits a pixel: at other depths that alpha is whatever its memory held.
+    bool AlphaIsTheFiles(std::span<const std::uint8_t> head) const;
 };
 
 } // namespace imaging

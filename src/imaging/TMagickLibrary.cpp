@@ -89,7 +89,7 @@ bool TMagickLibrary::IsBlackAndWhitePalette(const Image& image)
 }
 
 void TMagickLibrary::CopyFrame(const TLongTailFile& file, Image& image, bool bilevel,
-                               TIEBitmap& bitmap)
+                               bool withAlpha, TIEBitmap& bitmap)
 {
     if (!IsRGBCompatibleColorspace(image.colorspace) &&
         TransformColorspace(&image, RGBColorspace) == MagickFail)
@@ -97,7 +97,7 @@ void TMagickLibrary::CopyFrame(const TLongTailFile& file, Image& image, bool bil
     const auto width = static_cast<int>(image.columns);
     const auto height = static_cast<int>(image.rows);
     TIEBitmap result(width, height, bilevel ? TPixelFormat::Bit1 : TPixelFormat::Rgb24);
-    if (!bilevel && image.matte)
+    if (!bilevel && withAlpha && image.matte)
         result.AddAlphaChannel();
     TMagickException exception;
     for (int y = 0; y < height; ++y)

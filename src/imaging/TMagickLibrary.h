@@ -62,8 +62,10 @@ public:
         return static_cast<std::uint8_t>(255 - ScaleQuantumToChar(opacity));
     }
     static bool IsBlackAndWhitePalette(const Image& image);
-    // Copies one decoded frame into the bitmap (1-bit when bilevel, else 24-bit with alpha).
-    static void CopyFrame(const TLongTailFile& file, Image& image, bool bilevel, TIEBitmap& bitmap);
+    // Copies one decoded frame into the bitmap: 1-bit when bilevel, else 24-bit, with the
+    // frame's alpha when it has alpha and withAlpha.
+    static void CopyFrame(const TLongTailFile& file, Image& image, bool bilevel, bool withAlpha,
+                          TIEBitmap& bitmap);
 };
 
 } // namespace imaging

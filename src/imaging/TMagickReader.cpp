@@ -164,7 +164,8 @@ TReadResult TMagickReader::ReadFrame(const std::filesystem::path& path, const TR
         CheckFrameSize(path, frame->columns, frame->rows, kMagickPixelBits);
         const bool bilevel =
             format.bilevel || (format.twoColour && TMagickLibrary::IsBlackAndWhitePalette(*frame));
-        TMagickLibrary::CopyFrame(file, *frame, bilevel, result);
+        TMagickLibrary::CopyFrame(file, *frame, bilevel, format.AlphaIsTheFiles(file.Head()),
+                                  result);
     }
     bitmap.Swap(result);
     return {bitmap.Width(), bitmap.Height()};

@@ -161,7 +161,12 @@ void ReadIntoBitmap(TPngDecoder& decoder, int width, int height, bool bilevel, T
 {
     TRowsTarget target;
     target.rows.resize(static_cast<std::size_t>(height));
-    bitmap.AllocateUninitialized(width, height, bilevel ? TPixelFormat::Bit1 : TPixelFormat::Rgb24);
+    // libpng writes only the pixels of a row and keeps the bits past the width as it finds
+    // them; those bits reach the document, so 1-bit rows start cleared.
+    if (bilevel)
+        bitmap.Allocate(width, height, TPixelFormat::Bit1);
+    else
+        bitmap.AllocateUninitialized(width, height, TPixelFormat::Rgb24);
     for (int y = 0; y < height; ++y)
         target.rows[static_cast<std::size_t>(y)] = bitmap.ScanLine(y);
     try

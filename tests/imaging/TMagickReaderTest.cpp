@@ -1,5 +1,6 @@
 #include "imaging/TMagickReader.h"
 
+#include "TDirtyHeap.h"
 #include "TLongTailTestSupport.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -292,6 +293,121 @@ TEST(TMagickReader, TwoColourPaletteThatIsNotBlackAndWhiteStaysColour)
     EXPECT_EQ(PixelAt(bitmap, 1, 0), (TRgb{250, 250, 0}));
     EXPECT_EQ(PixelAt(bitmap, 2, 0), (TRgb{0, 0, 200}));
 }
+
+// ---- BMP headers with colour masks -------------------------------------------------------
+
+// A BMP picture of 16 x 12 pixels, each of its own colour, its info header of headerSize bytes
+// (40, 108 or 124); the longer headers hold the usual colour masks and an alpha mask of
+// 0xFF000000. At 32 bits a pixel the fourth byte is the pixel's alpha. The library holds the
+// picture in 1.5 KiB, more than the heap keeps per thread: that block comes from the dirty heap.
+struct TBmpCase
+{
+    const char* name;
+    std::uint32_t headerSize;
+    unsigned bits;
+    bool alpha; // the file's alpha is real and arrives in the alpha plane
+};
+void PrintTo(const TBmpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr int kBmpWidth = 16, kBmpHeight = 12;
+
+TRgb BmpColour(int x, int y)
+{
+    return {15 * x + 5, 20 * y + 10, 250 - 7 * (x + y)};
+}
+
+int BmpAlpha(int x, int y)
+{
+    return x == 1 && y == 1 ? 0 : x == 0 && y == 1 ? 128 : 255;
+}
+
+std::vector<std::uint8_t> BmpPicture(const TBmpCase& c)
+{
+    const std::uint32_t rowBytes = (kBmpWidth * c.bits / 8 + 3) / 4 * 4;
+    const std::uint32_t dataAt = 14 + c.headerSize;
+    std::vector<std::uint8_t> out;
+    longtailtest::PutText(out, "BM");
+    PutLe32(out, dataAt + rowBytes * kBmpHeight);
+    PutLe32(out, 0);
+    PutLe32(out, dataAt);
+    PutLe32(out, c.headerSize);
+    PutLe32(out, kBmpWidth);
+    PutLe32(out, kBmpHeight);
+    PutLe16(out, 1);
+    PutLe16(out, c.bits);
+    PutLe32(out, c.bits == 32 ? 3 : 0); // bit fields, or plain rows
+    PutLe32(out, rowBytes * kBmpHeight);
+    PutLe32(out, 2835);
+    PutLe32(out, 2835);
+    PutLe32(out, 0);
+    PutLe32(out, 0);
+    if (c.headerSize > 40)
+    {
+        for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            PutLe32(out, mask);
+        PutLe32(out, 0x73524742); // "sRGB"
+        out.resize(dataAt, 0);
+    }
+    for (int y = kBmpHeight - 1; y >= 0; --y)
+    {
+        const std::size_t rowStart = out.size();
+        for (int x = 0; x < kBmpWidth; ++x)
+        {
+            const TRgb colour = BmpColour(x, y);
+            out.push_back(static_cast<std::uint8_t>(colour.b));
+            out.push_back(static_cast<std::uint8_t>(colour.g));
+            out.push_back(static_cast<std::uint8_t>(colour.r));
+            if (c.bits == 32)
+                out.push_back(static_cast<std::uint8_t>(BmpAlpha(x, y)));
+        }
+        out.resize(rowStart + rowBytes, 0);
+    }
+    return out;
+}
+
+class MagickBmpHeader : public testing::TestWithParam<TBmpCase>
+{
+};
+
+// A 24-bit picture whose header carries an alpha mask (the newer headers always have the
+// field, and writers fill it in) has no alpha: its pixels hold none. The library still marks
+// the frame as having alpha without writing any; read as alpha, that would be whatever the
+// heap held. At 32 bits the mask's byte is the pixels' real alpha.
+TEST_P(MagickBmpHeader, ColoursExactAndAlphaOnlyWhereThePixelsHoldIt)
+{
+    const TBmpCase& c = GetParam();
+    TTempDir dir;
+    const auto path = dir / (std::string(c.name) + ".bmp");
+    WriteFileBytes(path, BmpPicture(c));
+    ASSERT_TRUE(SniffFile(path));
+    const imagingtest::TDirtyHeap dirty;
+    const TIEBitmap bitmap = Read(path);
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Rgb24);
+    ASSERT_EQ(bitmap.Width(), kBmpWidth);
+    ASSERT_EQ(bitmap.Height(), kBmpHeight);
+    ASSERT_EQ(bitmap.HasAlphaChannel(), c.alpha);
+    for (int y = 0; y < kBmpHeight; ++y)
+        for (int x = 0; x < kBmpWidth; ++x)
+        {
+            EXPECT_EQ(PixelAt(bitmap, x, y), BmpColour(x, y)) << "at " << x << "," << y;
+            if (c.alpha)
+            {
+                EXPECT_EQ(AlphaAt(bitmap, x, y), BmpAlpha(x, y)) << "at " << x << "," << y;
+            }
+        }
+}
+
+const TBmpCase kBmpHeaderCases[] = {
+    {"v5_24bit", 124, 24, false},      {"v4_24bit", 108, 24, false},
+    {"v3_24bit", 40, 24, false},       {"v5_32bit_alpha", 124, 32, true},
+    {"v4_32bit_alpha", 108, 32, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(TMagickReader, MagickBmpHeader, testing::ValuesIn(kBmpHeaderCases),
+                         testsupport::TCaseName());
 
 // ---- animated GIF: frame k as the animation shows it ----------------------------------------
 

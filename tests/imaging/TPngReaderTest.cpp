@@ -1,5 +1,6 @@
 #include "imaging/TPngReader.h"
 
+#include "TDirtyHeap.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -257,6 +258,68 @@ TEST(TPngReader, OneFrameAndNoSecond)
     TIEBitmap bitmap;
     EXPECT_THROW(TPngReader().ReadFrame(path, TReadRequest{1, 0, 0}, bitmap), imaging::EImageError);
 }
+
+// ---- 1-bit rows end in cleared bits ------------------------------------------------------
+
+struct TPaddingCase
+{
+    const char* name;
+    int width;
+    bool interlaced;
+};
+void PrintTo(const TPaddingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PngOneBitPadding : public testing::TestWithParam<TPaddingCase>
+{
+};
+
+// libpng writes only the bits of the picture's width into a row and keeps the rest of the last
+// byte as it finds it. The bits past the width go into uncompressed, run-length and LZW
+// documents as they are: they are 0 however the memory was left, or the same picture gives
+// other bytes from run to run. The file's own padding bits are set, and every pixel is white;
+// 600 rows make the bitmap larger than the blocks the heap keeps per thread, so it comes from
+// the dirty heap.
+TEST_P(PngOneBitPadding, BitsPastTheWidthAreZero)
+{
+    const TPaddingCase& c = GetParam();
+    TPngPicture picture;
+    picture.width = c.width;
+    picture.height = 600;
+    picture.colorType = PNG_COLOR_TYPE_GRAY;
+    picture.bitDepth = 1;
+    picture.interlaced = c.interlaced;
+    const std::size_t rowBytes = (static_cast<std::size_t>(c.width) + 7) / 8;
+    picture.rows.assign(rowBytes * 600, 0xFF);
+    testsupport::TTempDir dir;
+    WritePng(dir / "white.png", picture);
+    const imagingtest::TDirtyHeap dirty;
+    TIEBitmap bitmap;
+    TPngReader().ReadFrame(dir / "white.png", TReadRequest{}, bitmap);
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::Bit1);
+    ASSERT_EQ(bitmap.Width(), c.width);
+    const int used = c.width % 8;
+    const auto padding = static_cast<std::uint8_t>(0xFFu >> used);
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        for (int x = 0; x < c.width; ++x)
+            EXPECT_TRUE(bitmap.IsWhite(x, y)) << x << "," << y;
+        const std::uint8_t last = bitmap.ScanLine(y)[rowBytes - 1];
+        EXPECT_EQ(last & padding, 0) << "row " << y << " ends in " << int{last};
+        EXPECT_EQ(last | padding, 0xFF) << "row " << y;
+    }
+}
+
+const TPaddingCase kPaddingCases[] = {
+    {"nine_wide", 9, false},
+    {"width_123", 123, false},
+    {"interlaced_width_123", 123, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(TPngReader, PngOneBitPadding, testing::ValuesIn(kPaddingCases),
+                         testsupport::TCaseName());
 
 // ---- chunks that are not the picture ------------------------------------------------------
 
