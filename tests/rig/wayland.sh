@@ -217,8 +217,10 @@ finish_shows() {
     FINISH="$w $h $x $y"
     [[ -n $TICK ]]
 }
-# The file dialog's completer may take the first Return: then the file is not written yet.
-wait_seconds 10 test -s "$output" || xdotool key Return
+# The file dialog's completer may take the first Return: then the file is not written yet (five
+# small pictures take well under a second; the wait is long so that a Return never reaches the
+# finish dialog on a slow machine).
+wait_seconds 30 test -s "$output" || xdotool key Return
 wait_seconds "$START_SECONDS" finish_shows ||
     fail "no finish dialog (new window: $(new_window_box "$XRIG_DIR/before.png"))"
 screenshot finish-dialog
