@@ -5,8 +5,9 @@
 # dragged from another Wayland client are dropped on the list (a folder among them left out),
 # files put on the Wayland clipboard as a URI list are pasted with Ctrl+V, a second start hands its
 # files over, and a conversion ends in the finish dialog. Windows are found on screenshots of
-# the Xvfb that Weston draws into: the main window by its blue frame, the finish dialog as what
-# appears over it, with its green tick. Screenshots are kept in <build>/rig-shots/wayland.
+# the Xvfb that Weston draws into: the main window by its blue frame, the finish dialog as the
+# window that appears with the frame Qt draws on Wayland, with its green tick. Screenshots are
+# kept in <build>/rig-shots/wayland.
 #   wayland.sh VELMORA_EXECUTABLE WL_DRAG      (inside scripts/wrig; WL_DRAG: tests/rig/wl-drag.cpp)
 set -euo pipefail
 source "$(dirname "$0")/rig-lib.sh"
@@ -45,6 +46,35 @@ changed_box() {
         echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} $((BASH_REMATCH[4] + WRIG_PANEL))"
     return 0
 }
+# "W H X Y" of a window that Qt put on the screen since the screenshot $1 with the frame it
+# draws around a window on Wayland (title bar and edges in the window colour): the pixels that
+# changed and are now that colour. Empty when there are none. Nothing else the program shows
+# has that colour, so a change of the main window's look (its list loses its focus frame while a
+# dialog holds the focus) is not taken for the window.
+new_window_box() {
+    import -window root "$shot"
+    local box below="${SCREEN_WIDTH}x$((SCREEN_HEIGHT - WRIG_PANEL))+0+$WRIG_PANEL"
+    box="$(convert \( \( "$1" -crop "$below" +repage \) \( "$shot" -crop "$below" +repage \) \
+        -compose difference -composite -fuzz 0 -fill white +opaque black \) \
+        \( "$shot" -crop "$below" +repage -fuzz 2% -fill black +opaque "#$WINDOW_FRAME_COLOUR" \
+        -fill white -opaque "#$WINDOW_FRAME_COLOUR" \) -compose multiply -composite -format '%@' info:)"
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && ((BASH_REMATCH[1] > 0 && BASH_REMATCH[1] < 10000)) &&
+        echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} $((BASH_REMATCH[4] + WRIG_PANEL))"
+    return 0
+}
+WINDOW_FRAME_COLOUR=f0f0f0
+
+# Runs a condition until it holds, for up to $1 seconds however long one try takes (a try here
+# takes a screenshot or a few and reads them with ImageMagick, which a loaded machine slows).
+wait_seconds() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < end)) || return 1
+        sleep 0.1
+    done
+}
+START_SECONDS=$((START_TENTHS / 10))
 
 main_is_at() { # main_is_at X Y
     [[ $(main_box) == "962 575 $1 $2" ]]
@@ -61,7 +91,7 @@ shows_whole() {
     [[ "${w:-0} ${h:-0}" == "962 575" ]]
 }
 xdotool mousemove 700 700
-wait_for "$START_TENTHS" shows_whole || fail "no 962 x 575 main window on Weston (seen: $(main_box))"
+wait_seconds "$START_SECONDS" shows_whole || fail "no 962 x 575 main window on Weston (seen: $(main_box))"
 screenshot shown
 [[ -z $(windows_of "$PROGRAM_PID") ]] || fail "the program made X windows: it is no Wayland client"
 read -r _ _ x0 y0 < <(main_box)
@@ -94,7 +124,7 @@ source_box() {
     box="$(convert "$shot" -fuzz 3% -fill black +opaque '#ff00ff' -format '%@' info:)"
     [[ $box =~ ^160x120\+([0-9]+)\+([0-9]+)$ ]] && echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
-wait_for "$START_TENTHS" source_box || fail "the drag source's window did not show"
+wait_seconds "$START_SECONDS" source_box || fail "the drag source's window did not show"
 read -r sx sy < <(source_box)
 sx=$((sx + 80))
 sy=$((sy + 60))
@@ -116,7 +146,7 @@ xdotool mouseup 1
 wait "$drag_pid" || true
 grep -qx "drop taken" "$XRIG_DIR/drag.log" ||
     fail "the list refused the drop from another Wayland client: $(cat "$XRIG_DIR/drag.log")"
-wait_for "$START_TENTHS" thumbnails_are "red blue" ||
+wait_seconds "$START_SECONDS" thumbnails_are "red blue" ||
     fail "after the drop the list shows '$(thumbnail_colours 3)', expected red blue"
 [[ $(thumbnail_colours 3) == "red blue white" ]] || fail "the drop added more than the two pictures"
 screenshot dropped
@@ -136,7 +166,7 @@ drag_band() {
     done
     sleep 0.2
     xdotool mouseup "$button"
-    wait_for 50 main_is_at $((x + dx)) $((y + dy)) ||
+    wait_seconds 20 main_is_at $((x + dx)) $((y + dy)) ||
         fail "button $button drag of ($dx, $dy) from ($x, $y) left the window at ($(main_box))"
 }
 drag_band 1 -150 80
@@ -151,18 +181,18 @@ read -r x y < <(empty_list_point)
 xdotool mousemove "$x" "$y" click 1
 sleep 0.3
 xdotool key ctrl+v
-wait_for "$START_TENTHS" thumbnails_are "red blue blue red" ||
+wait_seconds "$START_SECONDS" thumbnails_are "red blue blue red" ||
     fail "after Ctrl+V the list shows '$(thumbnail_colours 5)', expected red blue blue red"
 
 # A second start with a file hands it to this window and ends with status 0.
 timeout 60 "$PROGRAM_FOLDER/velmora" "$pictures/e-red.png" >"$XRIG_DIR/second.log" 2>&1 ||
     fail "the second start ended with status $?: $(cat "$XRIG_DIR/second.log")"
-wait_for "$START_TENTHS" thumbnails_are "red blue blue red red" ||
+wait_seconds "$START_SECONDS" thumbnails_are "red blue blue red red" ||
     fail "after the second start the list shows '$(thumbnail_colours 6)', expected red blue blue red red"
 screenshot pasted
 
 # Convert to one PDF: the convert menu below its button, the save dialog, the finish dialog. The
-# finish dialog is what appears over the settled window, with the green tick inside.
+# finish dialog is the new window with the green tick inside.
 xdotool mousemove $((MAIN_X + 400)) $((MAIN_Y + 300))
 sleep 0.5
 import -window root "$XRIG_DIR/before.png"
@@ -179,28 +209,27 @@ xdotool mousemove $((MAIN_X + 400)) $((MAIN_Y + 300))
 finish_shows() {
     [[ -s $output ]] || return 1
     local w h x y
-    read -r w h x y < <(changed_box "$XRIG_DIR/before.png") || return 1
-    # While the dialog is up the main window is inactive, so the list's focus frame goes too:
-    # the change may reach down to the list's foot.
-    ((w >= 434 && h >= 145 && w < 700 && h < 620)) || return 1
-    # Below the title bar that Qt draws on Wayland, whose icon has green in it too.
+    read -r w h x y < <(new_window_box "$XRIG_DIR/before.png") || return 1
+    ((w >= 434 && h >= 145 && w < 700 && h < 400)) || return 1
+    # Below the title bar, whose icon has green in it too.
     convert "$shot" -crop "434x115+$x+$((y + 30))" +repage "$XRIG_DIR/changed.png"
     TICK="$(lead_box "$XRIG_DIR/changed.png" 1 2 "$x" "$((y + 30))")"
     FINISH="$w $h $x $y"
     [[ -n $TICK ]]
 }
-if ! wait_for 50 finish_shows; then
-    xdotool key Return # the file dialog's completer took the first Return
-    wait_for "$START_TENTHS" finish_shows ||
-        fail "no finish dialog (changed: $(changed_box "$XRIG_DIR/before.png"))"
-fi
+# The file dialog's completer may take the first Return: then the file is not written yet (five
+# small pictures take well under a second; the wait is long so that a Return never reaches the
+# finish dialog on a slow machine).
+wait_seconds 30 test -s "$output" || xdotool key Return
+wait_seconds "$START_SECONDS" finish_shows ||
+    fail "no finish dialog (new window: $(new_window_box "$XRIG_DIR/before.png"))"
 screenshot finish-dialog
 read -r tw th tx ty <<<"$TICK"
 ((tw >= 20 && tw <= 80 && th >= 20 && th <= 80)) || fail "the tick is ${tw} x ${th}, not the dialog's icon"
 [[ $(pdfinfo "$output" | awk '/^Pages:/ { print $2 }') == 5 ]] || fail "the PDF does not have 5 pages"
 xdotool key Escape
 no_finish() { [[ -z $(changed_box "$XRIG_DIR/before.png") ]]; }
-wait_for 100 no_finish || fail "Escape did not close the finish dialog (changed: $(changed_box "$XRIG_DIR/before.png"))"
+wait_seconds 20 no_finish || fail "Escape did not close the finish dialog (changed: $(changed_box "$XRIG_DIR/before.png"))"
 echo "Weston: window 962 x 575 without a dark box, 2 dropped from another client, moved by left" \
     "and right drags, pasted 2, took 1 from a second start, finish dialog ($FINISH) with its" \
     "tick at ($tx, $ty), 5-page PDF"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The set-up as a user or a packager meets it: each of the usual build types configures with
-# nothing but its type, where warnings must not stop the build, and then builds velmora-cli and
-# a test executable with warnings as errors (as scripts/test does), so that a warning that only
-# one optimisation level raises is caught here rather than by someone else's build.
+# nothing but its type, where warnings must not stop the build. Release is then built as well
+# (velmora-cli and a test executable) with warnings as errors, as scripts/test builds, so that a
+# warning that only its optimisation level raises is caught here rather than by someone else's
+# build. The other two levels need no build of their own here: scripts/test builds everything
+# with warnings as errors at RelWithDebInfo (the plain build) and at Debug (the sanitizer build).
 #   build-types.sh SOURCE_DIR WORK_DIR JOBS
 # The build folders stay in WORK_DIR, so a repeated run only builds what changed.
 set -euo pipefail
@@ -10,6 +12,7 @@ source="$1"
 work="$2"
 jobs="${3:-4}"
 targets=(velmora-cli velmora_faults_tests)
+built=Release
 mkdir -p "$work"
 for type in Release RelWithDebInfo Debug; do
     dir="$work/$type"
@@ -20,9 +23,10 @@ for type in Release RelWithDebInfo Debug; do
         echo "FAIL: a $type build configured without options treats warnings as errors"
         exit 1
     fi
-    echo "== $type: build ${targets[*]} with warnings as errors"
-    cmake -S "$source" -B "$dir" -DVELMORA_WERROR=ON >/dev/null
-    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
-    "$dir/bin/velmora-cli" --version
 done
-echo "Release, RelWithDebInfo and Debug configure with their defaults and build without a warning"
+dir="$work/$built"
+echo "== $built: build ${targets[*]} with warnings as errors"
+cmake -S "$source" -B "$dir" -DVELMORA_WERROR=ON >/dev/null
+cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+"$dir/bin/velmora-cli" --version
+echo "Release, RelWithDebInfo and Debug configure with their defaults; $built builds without a warning"
