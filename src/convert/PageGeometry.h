@@ -14,6 +14,15 @@ struct TPageSize
     friend bool operator==(const TPageSize&, const TPageSize&) = default;
 };
 
+// The first picture of the list as the picture-size choice reads it: its full pixel size,
+// upright (0 x 0 when the list is empty or the size is not known), and its quarter turn (0, 90,
+// 180, 270 counter-clockwise).
+struct TFirstPicture
+{
+    TPageSize size;
+    int rotation = 0;
+};
+
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 int RoundHalfEven(double value);
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "convert/PageGeometry.h"
 #include "convert/TPictureItem.h"
-#include "ui/TSettingsColumn.h"
 
 #include <QObject>
 
@@ -101,7 +101,10 @@ public:
     convert::TPageSize FirstPictureSize() const;
     // The quarter turn of the first picture (0, 90, 180, 270 counter-clockwise).
     int FirstPictureRotation() const;
-    TFirstPicture FirstPicture() const { return {FirstPictureSize(), FirstPictureRotation()}; }
+    convert::TFirstPicture FirstPicture() const
+    {
+        return {FirstPictureSize(), FirstPictureRotation()};
+    }
     // True while a batch of added pictures is being counted; later batches wait behind it.
     bool IsAddingPictures() const;
     // Stops adding a batch of pictures (the window is closing).

@@ -126,7 +126,7 @@ struct TMakeField
     }
 };
 
-convert::TPageSize FirstPicturePage(const TFirstPicture& picture, int scale, double margin)
+convert::TPageSize FirstPicturePage(const convert::TFirstPicture& picture, int scale, double margin)
 {
     const bool known = picture.size.width > 0 && picture.size.height > 0;
     return convert::FirstPicturePageSize(known, picture.size.width, picture.size.height,

@@ -31,15 +31,6 @@ class TSeparator;
 class TSpinEdit;
 } // namespace kit
 
-// The first picture of the list as the page-size choice of the first picture reads it: its full
-// pixel size, upright (0 x 0 when the list is empty or the size is not known), and its quarter
-// turn (0, 90, 180, 270 counter-clockwise).
-struct TFirstPicture
-{
-    convert::TPageSize size;
-    int rotation = 0;
-};
-
 // The settings column on the right of the main window: paper, scale, orientation, page size,
 // margin, compression, quality, position, grid, page numbers, the layout preview's button and
 // the document's information. It owns its controls and how they react to each other, and
@@ -49,7 +40,7 @@ class TSettingsColumn : public QObject
     Q_OBJECT
 
 public:
-    using TFirstPictureSource = std::function<TFirstPicture()>;
+    using TFirstPictureSource = std::function<convert::TFirstPicture()>;
 
     TSettingsColumn(const TPartContext& context, const TControlMaker& make,
                     const QIcon& previewGlyph, TFirstPictureSource firstPicture);
