@@ -47,6 +47,9 @@ public:
     // nothing more is signalled for this job. For closing the window.
     void StopAndWait();
 
+    // The stop request the jobs look at (a test's reader may hold its reads until it is made).
+    const convert::TStopRequest& StopRequest() const { return m_stop; }
+
     // The picture reader the jobs use (tests hand in slow or failing ones); the library's by
     // default. The source must outlive the jobs.
     void SetFrameSource(const convert::IFrameSource* source) { m_source = source; }

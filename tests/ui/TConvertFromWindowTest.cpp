@@ -515,6 +515,32 @@ private:
     std::chrono::milliseconds m_delay;
 };
 
+// A reader that reads the first pictures of a list at once and holds the others until the job
+// is asked to stop: the job cannot end before the test stops it, however loaded the machine.
+class TUntilStopSource : public TSlowSource
+{
+public:
+    TUntilStopSource(const convert::TStopRequest& stop, std::vector<fs::path> readAtOnce)
+        : TSlowSource(std::chrono::milliseconds(0)), m_stop(stop),
+          m_readAtOnce(std::move(readAtOnce))
+    {
+    }
+    imaging::TReadResult ReadFrame(const fs::path& path, const imaging::TReadRequest& request,
+                                   imaging::TIEBitmap& bitmap) const override
+    {
+        if (std::find(m_readAtOnce.begin(), m_readAtOnce.end(), path) == m_readAtOnce.end())
+        {
+            while (!m_stop.Requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return TSlowSource::ReadFrame(path, request, bitmap);
+    }
+
+private:
+    const convert::TStopRequest& m_stop;
+    std::vector<fs::path> m_readAtOnce;
+};
+
 std::vector<convert::TPictureItem> MakePictures(const fs::path& folder, int count)
 {
     std::vector<convert::TPictureItem> items;
@@ -602,8 +628,8 @@ TEST(TConversionRunner, StoppedJobLeavesTheOldFileAndNoPartialFile)
         const fs::path target = tmp / "book.pdf";
         testsupport::WriteFileText(target, "%PDF-1.4 the old document\n");
         const auto before = FolderNames(tmp.Path());
-        TSlowSource slow(std::chrono::milliseconds(60));
         ui::TConversionRunner runner;
+        const TUntilStopSource slow(runner.StopRequest(), {items[0].path, items[1].path});
         runner.SetFrameSource(&slow);
         int progress = 0;
         int finished = 0;
@@ -1206,8 +1232,9 @@ TEST_F(TConvertWindow, ClosingDuringTheJobLeavesTheOldDocument)
     Add(items);
     const fs::path target = m_out / "book.pdf";
     testsupport::WriteFileText(target, "%PDF-1.4 the old document\n");
-    TSlowSource slow(std::chrono::milliseconds(80));
-    m_window->Conversion().ConversionRunner().SetFrameSource(&slow);
+    ui::TConversionRunner& runner = m_window->Conversion().ConversionRunner();
+    const TUntilStopSource slow(runner.StopRequest(), {items[0].path, items[1].path});
+    runner.SetFrameSource(&slow);
 
     TModalWatch<QFileDialog> saveWatch(
         [&](QFileDialog* dialog)
