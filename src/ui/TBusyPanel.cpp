@@ -4,6 +4,7 @@
 #include "ui/TPartContext.h"
 #include "ui/kit/TArtwork.h"
 #include "ui/kit/TColors.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TFlatPanel.h"
 #include "ui/kit/TProgressBar.h"
 
@@ -27,7 +28,7 @@ TBusyPanel::TBusyPanel(const TPartContext& context, const TControlMaker& make)
     LabelWait->move(50, 10);
     LabelWait->adjustSize();
     RzProgressBar1 = new kit::TProgressBar(PanelState);
-    TControlMaker::Name(RzProgressBar1, "RzProgressBar1");
+    kit::NameControl(RzProgressBar1, "RzProgressBar1");
     RzProgressBar1->setGeometry(50, 33, 219, 11);
     RzProgressBar1->SetBarColor(kit::kProgressColor);
     PanelState->hide();

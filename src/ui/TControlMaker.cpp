@@ -4,6 +4,7 @@
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TArtwork.h"
 #include "ui/kit/TBitmapButton.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
@@ -39,16 +40,10 @@ QString TControlMaker::Design(const char* name, const char* property) const
     return text ? QString::fromStdString(*text) : QString();
 }
 
-void TControlMaker::Name(QObject* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    kit::SetAccessibleId(qobject_cast<QWidget*>(object));
-}
-
 QLabel* TControlMaker::Label(const char* name, QWidget* parent) const
 {
     auto* label = new QLabel(parent ? parent : &m_window);
-    Name(label, name);
+    kit::NameControl(label, name);
     label->setText(Design(name, "Caption"));
     label->setProperty("AutoSize", true);
     return label;
@@ -57,7 +52,7 @@ QLabel* TControlMaker::Label(const char* name, QWidget* parent) const
 QLabel* TControlMaker::Picture(const char* name, QWidget* parent) const
 {
     auto* picture = new QLabel(parent ? parent : &m_window);
-    Name(picture, name);
+    kit::NameControl(picture, name);
     return picture;
 }
 
@@ -72,7 +67,7 @@ QLabel* TControlMaker::Face(const char* name, const char* artwork) const
 kit::TBitmapButton* TControlMaker::BitmapButton(const char* name, const char* artwork) const
 {
     auto* button = new kit::TBitmapButton(&m_window);
-    Name(button, name);
+    kit::NameControl(button, name);
     button->setText(Design(name, "Caption"));
     const QString hint = Design(name, "Hint");
     if (!hint.isEmpty())
@@ -87,7 +82,7 @@ kit::TBitmapButton* TControlMaker::BitmapButton(const char* name, const char* ar
 QToolButton* TControlMaker::ToolButton(const char* name, const QIcon& icon) const
 {
     auto* button = new QToolButton(&m_window);
-    Name(button, name);
+    kit::NameControl(button, name);
     button->setIcon(icon);
     button->setAutoRaise(true);
     const QString hint = Design(name, "Hint");
@@ -99,7 +94,7 @@ QToolButton* TControlMaker::ToolButton(const char* name, const QIcon& icon) cons
 kit::TSpinEdit* TControlMaker::SpinEdit(const char* name, const TSpinRange& range) const
 {
     auto* spin = new kit::TSpinEdit(&m_window);
-    Name(spin, name);
+    kit::NameControl(spin, name);
     spin->SetRange(range.minimum, range.maximum);
     spin->SetStep(range.step);
     spin->SetBlankValue(range.blank);
@@ -111,7 +106,7 @@ kit::TSpinEdit* TControlMaker::SpinEdit(const char* name, const TSpinRange& rang
 kit::TFlatComboBox* TControlMaker::ComboBox(const char* name, int index) const
 {
     auto* combo = new kit::TFlatComboBox(&m_window);
-    Name(combo, name);
+    kit::NameControl(combo, name);
     combo->SetItems(Design(name, "Items").split(QStringLiteral("||")));
     combo->setCurrentIndex(index);
     return combo;
@@ -120,14 +115,14 @@ kit::TFlatComboBox* TControlMaker::ComboBox(const char* name, int index) const
 kit::TFlatCheckBox* TControlMaker::CheckBox(const char* name) const
 {
     auto* box = new kit::TFlatCheckBox(&m_window);
-    Name(box, name);
+    kit::NameControl(box, name);
     return box;
 }
 
 QLineEdit* TControlMaker::Edit(const char* name) const
 {
     auto* line = new QLineEdit(&m_window);
-    Name(line, name);
+    kit::NameControl(line, name);
     line->setProperty("flat", true);
     return line;
 }
@@ -135,35 +130,35 @@ QLineEdit* TControlMaker::Edit(const char* name) const
 kit::TFlatPanel* TControlMaker::Panel(const char* name, QWidget* parent) const
 {
     auto* panel = new kit::TFlatPanel(parent ? parent : &m_window);
-    Name(panel, name);
+    kit::NameControl(panel, name);
     return panel;
 }
 
 kit::TImageList* TControlMaker::ImageList(const char* name) const
 {
     auto* list = new kit::TImageList(&m_window);
-    Name(list, name);
+    kit::NameControl(list, name);
     return list;
 }
 
 kit::TDialogHolder* TControlMaker::DialogHolder(const char* name) const
 {
     auto* holder = new kit::TDialogHolder(&m_window);
-    Name(holder, name);
+    kit::NameControl(holder, name);
     return holder;
 }
 
 QMenu* TControlMaker::Menu(const char* name) const
 {
     auto* menu = new QMenu(&m_window);
-    Name(menu, name);
+    kit::NameControl(menu, name);
     return menu;
 }
 
 QAction* TControlMaker::MenuItem(QMenu* menu, const char* name) const
 {
     auto* action = new QAction(Design(name, "Caption"), menu);
-    Name(action, name);
+    kit::NameControl(action, name);
     menu->addAction(action);
     return action;
 }
@@ -171,7 +166,7 @@ QAction* TControlMaker::MenuItem(QMenu* menu, const char* name) const
 QTimer* TControlMaker::Timer(const char* name, int interval) const
 {
     auto* timer = new QTimer(&m_window);
-    Name(timer, name);
+    kit::NameControl(timer, name);
     timer->setInterval(interval);
     timer->setSingleShot(true);
     return timer;

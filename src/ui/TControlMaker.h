@@ -52,8 +52,6 @@ public:
     // A design text of a control ("Caption", "Hint", "Items", ...); empty when the design has
     // none for this edition.
     QString Design(const char* name, const char* property) const;
-    // Gives an object its name as the language files and tests know it.
-    static void Name(QObject* object, const char* name);
 
     QLabel* Label(const char* name, QWidget* parent = nullptr) const;
     // A label that shows a picture, not a text.

@@ -142,7 +142,7 @@ void TConvertFlow::StartConversion(bool onePdfPerPage)
 {
     // One job at a time, and none while a batch of pictures is still being counted (the
     // convert button is disabled then; the menu may have been open already).
-    if (IsConverting() || m_pictures.IsAddingPictures())
+    if (m_busy.IsBusy())
         return;
     const convert::ConversionSettings settings = ReadConversionSettings();
     if (const auto refusal = convert::CheckBeforeConversion(
@@ -255,7 +255,7 @@ void TConvertFlow::ConversionEnded(bool success, bool stopped)
 void TConvertFlow::ApplyLanguageToDialog(QWidget& dialog)
 {
     // Each dialog's section of the language file is named after the dialog.
-    m_context.applyLanguage(dialog, dialog.objectName().toStdString());
+    m_context.ApplyLanguage(dialog, dialog.objectName().toStdString());
 }
 
 bool TConvertFlow::IsConverting() const

@@ -107,6 +107,11 @@ void ApplyMainWindowDesign(QWidget* window, const TWindowEdition& edition)
     }
 }
 
+void CentreLabelOn(QWidget* label, const QWidget* partner)
+{
+    label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2);
+}
+
 void ApplyWindowLayout(QWidget* window, const TWindowLayout& layout, const QImage& face)
 {
     if (!window || layout.clientWidth <= 0 || layout.clientHeight <= 0)

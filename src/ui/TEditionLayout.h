@@ -34,6 +34,9 @@ void ApplyMainWindowDesign(QWidget* window, const TWindowEdition& edition);
 // none.
 void PlaceControl(QWidget* control, const TControlPlace& place);
 
+// Moves a label up or down so that it is centred on the control it names.
+void CentreLabelOn(QWidget* label, const QWidget* partner);
+
 // Lays out a window other than the main window as the edition draws it: its client size (the
 // window keeps its centre), the places of its controls, its design font and its controls' own
 // fonts; with a face picture the skin is painted again at the new size and the window cut to

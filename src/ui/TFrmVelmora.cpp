@@ -73,9 +73,7 @@ TFrmVelmora::TFrmVelmora(const TWindowEdition& edition, std::string programFolde
                                              .edition = edition,
                                              .messages = m_messages,
                                              .language = m_language,
-                                             .applyLanguage =
-                                                 [this](QWidget& target, const std::string& section)
-                                             { ApplyLanguageTo(target, section); },
+                                             .programFolder = m_programFolder,
                                              .frameFace = {}}
 {
     setObjectName(QStringLiteral("FrmVelmora"));
@@ -249,8 +247,11 @@ void TFrmVelmora::BusyStateChanged()
         m_convertingControls = converting;
         SetConvertingState(converting);
     }
-    // The commands that start more work wait until nothing runs.
-    SetStartCommandsEnabled(!m_busy->State().IsBusy());
+    else
+    {
+        // The commands that start more work wait until nothing runs.
+        SetStartCommandsEnabled(!m_busy->State().IsBusy());
+    }
 }
 
 void TFrmVelmora::SetConvertingState(bool converting)
@@ -265,12 +266,6 @@ void TFrmVelmora::SetStartCommandsEnabled(bool enabled)
     m_pictures->BtnOpenFiles->setEnabled(enabled);
     m_pictures->BtnOpenFolder->setEnabled(enabled);
     m_conversion->BtnConvert->setEnabled(enabled);
-}
-
-void TFrmVelmora::ApplyLanguageTo(QWidget& target, const std::string& section) const
-{
-    ApplyWindowLanguage(&target, section, LanguageFileOf(m_programFolder, m_language), m_language,
-                        Edition());
 }
 
 void TFrmVelmora::CentreOnScreen()

@@ -162,8 +162,6 @@ private:
     void BusyStateChanged();
     // The commands that start more work: opening pictures and converting.
     void SetStartCommandsEnabled(bool enabled);
-    // Gives a window or dialog the texts and fonts of the current language.
-    void ApplyLanguageTo(QWidget& target, const std::string& section) const;
     // The steps of applying a language: the texts (the column keeps its choices across them),
     // the fonts of the language's look, the labels aligned on their fields.
     void ApplyLanguageTexts(const std::filesystem::path& file, int flagIndex);

@@ -121,11 +121,9 @@ void TFrmVelmora::ApplyLanguageFonts(const settings::TLanguageLook& look)
 void TFrmVelmora::AlignLabels()
 {
     // Labels centred on the controls they name.
-    const auto centre = [](QWidget* label, const QWidget* partner)
-    { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
     m_column->AlignLabels();
-    centre(m_pictures->LabelImage, m_pictures->BtnAscend);
-    centre(LabelLanguage, ImageLanguage);
+    CentreLabelOn(m_pictures->LabelImage, m_pictures->BtnAscend);
+    CentreLabelOn(LabelLanguage, ImageLanguage);
     m_column->LabelPDF->move(m_column->LabelPDF->x(), m_pictures->LabelImage->y());
     QLabel* wait = m_busy->LabelWait;
     wait->move(wait->x(), m_busy->RzProgressBar1->y() - wait->height() - 4);

@@ -85,7 +85,7 @@ void TLayoutPreviewHost::BtnPrevClick()
     preview->LabelCaption->setText(QStringLiteral("PDF ") + m_column.BtnPrev->text());
     // The painted caption, also for the window system.
     preview->setWindowTitle(preview->LabelCaption->text());
-    m_context.applyLanguage(*preview, "FrmPreviewPDF");
+    m_context.ApplyLanguage(*preview, "FrmPreviewPDF");
     Draw(request);
     preview->show();
 }

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +24,8 @@ struct TPartContext
     QWidget& window;
     const TWindowEdition& edition;
     const settings::TMessageTable& messages;
-    const std::string& language; // the name of the current language ("English")
-    // Gives a window or dialog the texts and fonts of the current language, from the section of
-    // the language file with the given name.
-    std::function<void(QWidget& target, const std::string& section)> applyLanguage;
+    const std::string& language;      // the name of the current language ("English")
+    const std::string& programFolder; // where the language files are found
     // The face of the skin of the windows that open from the main window.
     QImage frameFace;
 
@@ -37,6 +34,9 @@ struct TPartContext
     {
         return QString::fromStdString(messages.Text(key));
     }
+    // Gives a window or dialog the texts and fonts of the current language, from the section of
+    // the language file with the given name.
+    void ApplyLanguage(QWidget& target, const std::string& section) const;
 };
 
 } // namespace ui

@@ -18,6 +18,7 @@
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TBitmapButton.h"
 #include "ui/kit/TColors.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TDialogHolder.h"
 #include "ui/kit/TFlatPanel.h"
 #include "ui/kit/TImageList.h"
@@ -87,7 +88,7 @@ void TPictureListPanel::CreateControls(const TControlMaker& make)
 
     // The thumbnail view fills RzPanel1.
     ImageEnMView = new TThumbnailView(RzPanel1);
-    TControlMaker::Name(ImageEnMView, "ImageEnMView");
+    kit::NameControl(ImageEnMView, "ImageEnMView");
     kit::ShowFocusMark(ImageEnMView->viewport(), ImageEnMView);
     auto* fill = new QGridLayout(RzPanel1);
     fill->setContentsMargins(2, 2, 2, 2);
@@ -500,7 +501,7 @@ void TPictureListPanel::ShowPicturePreview()
     const auto applyLanguage = [this, face](QWidget& window)
     {
         ApplyWindowLayout(&window, m_context.edition.picturePreview, face);
-        m_context.applyLanguage(window, "FrmPreview");
+        m_context.ApplyLanguage(window, "FrmPreview");
     };
     ui::ShowPicturePreview(PM_Prev->text(), source.path, source.frame, face, applyLanguage,
                            &m_context.window);

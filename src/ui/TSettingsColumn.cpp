@@ -5,10 +5,12 @@
 #include "settings/TComponentNames.h"
 #include "settings/TStoredSettings.h"
 #include "ui/TControlMaker.h"
+#include "ui/TEditionLayout.h"
 #include "ui/TPartContext.h"
 #include "ui/TWindowEdition.h"
 #include "ui/kit/TAccessible.h"
 #include "ui/kit/TColors.h"
+#include "ui/kit/TControls.h"
 #include "ui/kit/TFlatCheckBox.h"
 #include "ui/kit/TFlatComboBox.h"
 #include "ui/kit/TSeparator.h"
@@ -118,7 +120,7 @@ struct TMakeField
     QWidget* operator()(QToolButton* TColumn::*field) const
     {
         auto* button = new QToolButton(&make.Window());
-        TControlMaker::Name(button, row.fieldName);
+        kit::NameControl(button, row.fieldName);
         button->setText(make.Design(row.fieldName, "Caption"));
         button->setIcon(previewGlyph);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -147,7 +149,7 @@ void TSettingsColumn::CreateControls(const TControlMaker& make, const QIcon& pre
 {
     LabelPDF = make.Label("LabelPDF");
     RzSeparator1 = new kit::TSeparator(&make.Window());
-    TControlMaker::Name(RzSeparator1, "RzSeparator1");
+    kit::NameControl(RzSeparator1, "RzSeparator1");
     RzSeparator1->SetColor(kit::kSelectionColor);
     for (const TColumnRow& row : kColumnRows)
     {
@@ -447,12 +449,10 @@ void TSettingsColumn::KeepChoicesAcross(const std::function<void()>& applyTexts)
 
 void TSettingsColumn::AlignLabels()
 {
-    const auto centre = [](QWidget* label, const QWidget* partner)
-    { label->move(label->x(), partner->y() + (partner->height() - label->height()) / 2); };
-    centre(LabelTitle, EditTitle);
-    centre(LabelAuthor, EditAuthor);
-    centre(LabelSubject, EditSubject);
-    centre(Labelkeyword, EditKeywords);
+    CentreLabelOn(LabelTitle, EditTitle);
+    CentreLabelOn(LabelAuthor, EditAuthor);
+    CentreLabelOn(LabelSubject, EditSubject);
+    CentreLabelOn(Labelkeyword, EditKeywords);
 }
 
 } // namespace ui

@@ -8,13 +8,13 @@
 namespace ui::kit
 {
 
-// Names a control as the language files and tests from outside find it: its object name and,
-// when test tools ask for it, its accessible description (Qt does not show object names to
-// accessibility tools).
-inline void NameControl(QWidget* control, const char* name)
+// Names a control (or a menu item, a timer) as the language files and tests from outside find
+// it: its object name and, for a widget when test tools ask for it, its accessible description
+// (Qt does not show object names to accessibility tools).
+inline void NameControl(QObject* control, const char* name)
 {
     control->setObjectName(QString::fromLatin1(name));
-    SetAccessibleId(control);
+    SetAccessibleId(qobject_cast<QWidget*>(control));
 }
 
 // A control of the given kind, named, at its design place in its parent.
