@@ -37,29 +37,15 @@ namespace
 
 namespace fs = std::filesystem;
 
-struct TBuildCase
-{
-    const char* name;
-    const ui::TWindowEdition& (*edition)();
-};
-
-void PrintTo(const TBuildCase& build, std::ostream* os)
-{
-    *os << build.name;
-}
-
-const TBuildCase kBuilds[] = {
-    {"current", &ui::CurrentWindowEdition},
-    {"earlier", &ui::EarlierWindowEdition},
-};
+using uitest::kBuilds;
+using uitest::TBuildCase;
 
 class TAccessibility : public ::testing::TestWithParam<TBuildCase>
 {
 protected:
     TAccessibility()
     {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
-                 fs::copy_options::recursive);
+        uitest::CopyShippedLanguages(m_program.Path());
         testsupport::WriteFileText(m_program / "Options.ini",
                                    "[LANGUAGE]\nDefault=English\n[UPGRADE]\nPos=2\n");
     }
@@ -367,7 +353,7 @@ TEST_P(TAccessibility, LayoutPreviewPageSaysWhatItShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TAccessibility, ::testing::ValuesIn(kBuilds),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                         testsupport::TCaseName());
 
 } // namespace
 

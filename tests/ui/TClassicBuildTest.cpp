@@ -84,11 +84,7 @@ std::vector<std::string> KeysOf(const std::string& ini, const std::string& secti
 class TClassicWindow : public testing::Test
 {
 protected:
-    TClassicWindow()
-    {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
-                 fs::copy_options::recursive);
-    }
+    TClassicWindow() { uitest::CopyShippedLanguages(m_program.Path()); }
     ~TClassicWindow() override
     {
         if (m_window)

@@ -738,8 +738,7 @@ class TConvertWindow : public testing::Test
 protected:
     TConvertWindow()
     {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
-                 fs::copy_options::recursive);
+        uitest::CopyShippedLanguages(m_program.Path());
         m_window = std::make_unique<ui::TFrmVelmora>(ui::CurrentWindowEdition(),
                                                      m_program.Path().string() + "/");
         m_window->show();

@@ -40,11 +40,7 @@ namespace fs = std::filesystem;
 class TFrameTest : public ::testing::Test
 {
 protected:
-    TFrameTest()
-    {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_folder / "Languages",
-                 fs::copy_options::recursive);
-    }
+    TFrameTest() { uitest::CopyShippedLanguages(m_folder.Path()); }
 
     std::string ProgramFolder() const { return m_folder.Path().string() + "/"; }
     fs::path OptionsFile() const { return m_folder / "Options.ini"; }

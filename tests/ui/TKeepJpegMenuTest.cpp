@@ -23,24 +23,13 @@ namespace
 namespace fs = std::filesystem;
 using testsupport::TTempDir;
 
-struct TBuild
-{
-    const char* name;
-    const ui::TWindowEdition& (*edition)();
-};
-void PrintTo(const TBuild& build, std::ostream* os)
-{
-    *os << build.name;
-}
+using uitest::kBuilds;
+using uitest::TBuildCase;
 
-class TKeepJpegItem : public testing::TestWithParam<TBuild>
+class TKeepJpegItem : public testing::TestWithParam<TBuildCase>
 {
 protected:
-    TKeepJpegItem()
-    {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
-                 fs::copy_options::recursive);
-    }
+    TKeepJpegItem() { uitest::CopyShippedLanguages(m_program.Path()); }
     ~TKeepJpegItem() override
     {
         if (m_window)
@@ -132,9 +121,6 @@ TEST_P(TKeepJpegItem, KeptInTheSettingsFileForBothBuilds)
     CloseWindow();
     EXPECT_FALSE(Open(other).Conversion().PM_KeepJpeg->isChecked());
 }
-
-const TBuild kBuilds[] = {{"current", &ui::CurrentWindowEdition},
-                          {"earlier", &ui::EarlierWindowEdition}};
 
 INSTANTIATE_TEST_SUITE_P(TFrmVelmora, TKeepJpegItem, testing::ValuesIn(kBuilds),
                          testsupport::TCaseName{});

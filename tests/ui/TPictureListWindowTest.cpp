@@ -59,8 +59,7 @@ class TPictureListWindow : public ::testing::Test
 protected:
     TPictureListWindow()
     {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_program / "Languages",
-                 fs::copy_options::recursive);
+        uitest::CopyShippedLanguages(m_program.Path());
         m_window = std::make_unique<ui::TFrmVelmora>(ui::CurrentWindowEdition(),
                                                      m_program.Path().string() + "/");
         m_window->show();

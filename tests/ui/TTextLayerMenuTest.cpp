@@ -21,20 +21,13 @@ namespace
 namespace fs = std::filesystem;
 using testsupport::TTempDir;
 
-struct TEditionCase
-{
-    const char* name;
-    const ui::TWindowEdition& (*edition)();
-};
+using uitest::kBuilds;
+using uitest::TBuildCase;
 
-class TTextLayerMenu : public testing::TestWithParam<TEditionCase>
+class TTextLayerMenu : public testing::TestWithParam<TBuildCase>
 {
 protected:
-    TTextLayerMenu()
-    {
-        fs::copy(fs::path(VELMORA_SOURCE_DIR) / "resources/Languages", m_folder / "Languages",
-                 fs::copy_options::recursive);
-    }
+    TTextLayerMenu() { uitest::CopyShippedLanguages(m_folder.Path()); }
 
     std::unique_ptr<ui::TFrmVelmora> Open()
     {
@@ -97,9 +90,7 @@ TEST_P(TTextLayerMenu, ItemIsKeptInTheSettingsAndGivesTheWindowsLanguages)
     window->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(TTextLayerMenu, TTextLayerMenu,
-                         testing::Values(TEditionCase{"current", &ui::CurrentWindowEdition},
-                                         TEditionCase{"earlier", &ui::EarlierWindowEdition}),
+INSTANTIATE_TEST_SUITE_P(TTextLayerMenu, TTextLayerMenu, testing::ValuesIn(kBuilds),
                          testsupport::TCaseName());
 
 } // namespace
