@@ -135,10 +135,15 @@ TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int q
     return LoadCellPicture(grid, k, item, quality, source, nullptr);
 }
 
-TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
-                          const IFrameSource& source, TReadingPicture* reading)
+namespace
 {
-    PageCell& cell = grid.Cell(k);
+
+// Reads the item's frame into the cell, turned and placed, and makes the reading copy when one
+// is asked for; keptSize is the pixel size the resolution factor then brings the picture to. A
+// picture that cannot be read or placed leaves the cell empty (load.placed stays false).
+TCellLoad ReadIntoCell(PageCell& cell, const TPictureItem& item, int quality,
+                       const IFrameSource& source, TReadingPicture* reading, TPixelSize& keptSize)
+{
     TCellLoad load;
     const int rotation = ((item.rotation % 360) + 360) % 360;
     const bool quarterTurn = IsQuarterTurn(rotation);
@@ -202,13 +207,35 @@ TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int q
         MakeReadingPicture(cell.bitmap, readReduced, item, rotation, bw, bh, w, h, source,
                            *reading);
 
-    const TPixelSize target = ResolutionTarget(bw, bh, w, h, quality);
+    keptSize = ResolutionTarget(bw, bh, w, h, quality);
+    load.placed = true;
+    return load;
+}
+
+} // namespace
+
+TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
+                          const IFrameSource& source, TReadingPicture* reading)
+{
+    PageCell& cell = grid.Cell(k);
+    TPixelSize target;
+    const TCellLoad load = ReadIntoCell(cell, item, quality, source, reading, target);
+    if (!load.placed)
+        return load;
     if (cell.bitmap.Width() != target.width || cell.bitmap.Height() != target.height)
         cell.bitmap.Resample(target.width, target.height);
     if (cell.bitmap.HasAlphaChannel())
         cell.bitmap.FlattenAlphaOntoWhite();
-    load.placed = true;
     return load;
+}
+
+void LoadReadingPicture(const TCellBox& box, const TPictureItem& item, int quality,
+                        const IFrameSource& source, TReadingPicture& reading)
+{
+    PageCell cell;
+    static_cast<TCellBox&>(cell) = box;
+    TPixelSize target;
+    ReadIntoCell(cell, item, quality, source, &reading, target);
 }
 
 } // namespace convert

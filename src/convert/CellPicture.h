@@ -47,6 +47,12 @@ struct TReadingPicture
 TCellLoad LoadCellPicture(PageGrid& grid, int k, const TPictureItem& item, int quality,
                           const IFrameSource& source, TReadingPicture* reading);
 
+// The reading copy alone of a picture placed in the cell box, for a page that keeps the file's own
+// bytes: the copy LoadCellPicture would make for that cell, without the cell's own picture. Left
+// empty when the picture cannot be read or placed.
+void LoadReadingPicture(const TCellBox& box, const TPictureItem& item, int quality,
+                        const IFrameSource& source, TReadingPicture& reading);
+
 // The pixel size a picture of bw x bh pixels placed at w x h points is brought to: all the
 // pixels for a picture that keeps its size, otherwise the placed size plus quality percent of
 // the surplus, rounded half to even.

@@ -335,14 +335,10 @@ private:
                 if (m_recognizers)
                 {
                     // The page keeps the file's own bytes; its text is read from the picture
-                    // decoded into a grid of its own, placed in the same box.
-                    PageGrid decoded;
-                    StartPageGrid(decoded, prepared.page.width, prepared.page.height, m_margin,
-                                  m_shape.rows, m_shape.columns);
+                    // decoded for reading alone, placed in the same box.
                     TReadingPicture reading;
-                    LoadCellPicture(decoded, cell, item, m_settings.quality, source, &reading);
+                    LoadReadingPicture(prepared.box, item, m_settings.quality, source, reading);
                     source.Drop();
-                    FreePageGrid(decoded);
                     ReadText(reading, prepared);
                 }
                 return prepared;
