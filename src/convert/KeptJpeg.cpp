@@ -4,6 +4,7 @@
 #include "imaging/IPictureReader.h"
 #include "imaging/TEmbeddableJpeg.h"
 #include "imaging/TExifOrientation.h"
+#include "imaging/TJpegReader.h"
 #include "imaging/TRegularFile.h"
 
 #include <utility>
@@ -14,9 +15,6 @@ namespace convert
 
 namespace
 {
-
-// The largest JPEG file kept, as the JPEG reader reads no larger one.
-constexpr std::size_t kMaxKeptFileBytes = std::size_t{2} << 30;
 
 pdf::TJpegInks InksOf(imaging::TJpegColours colours)
 {
@@ -46,9 +44,10 @@ std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPic
         const imaging::TRegularFile file(item.path);
         // Other formats are not read further than their first bytes.
         const std::vector<std::uint8_t> head = file.ReadHead(3);
-        if (head.size() < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF)
+        if (!imaging::TJpegReader::IsJpegHead(head))
             return std::nullopt;
-        bytes = file.ReadAll(kMaxKeptFileBytes);
+        // No larger file than the JPEG reader reads.
+        bytes = file.ReadAll(imaging::kMaxJpegFileBytes);
     }
     catch (const imaging::EImageError&)
     {
