@@ -13,27 +13,6 @@
 namespace convert
 {
 
-namespace
-{
-
-pdf::TJpegInks InksOf(imaging::TJpegColours colours)
-{
-    switch (colours)
-    {
-    case imaging::TJpegColours::Grey:
-        return pdf::TJpegInks::Grey;
-    case imaging::TJpegColours::Cmyk:
-        return pdf::TJpegInks::Cmyk;
-    case imaging::TJpegColours::CmykInverted:
-        return pdf::TJpegInks::CmykInverted;
-    case imaging::TJpegColours::Rgb:
-        break;
-    }
-    return pdf::TJpegInks::Rgb;
-}
-
-} // namespace
-
 std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPictureItem& item)
 {
     if (item.frame != 0)
@@ -67,7 +46,7 @@ std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPic
     static_cast<TCellBox&>(grid.Cell(k)) = box;
     const int drawn = imaging::TExifOrientation::Combine(jpeg->orientation, item.rotation);
     return pdf::TIEPDFBuilder::EncodeJpegFile(std::move(bytes), jpeg->width, jpeg->height,
-                                              InksOf(jpeg->colours), drawn);
+                                              jpeg->colours, drawn);
 }
 
 } // namespace convert
