@@ -4,6 +4,7 @@
 #include "imaging/IPictureReader.h"
 #include "imaging/TEmbeddableJpeg.h"
 #include "imaging/TExifOrientation.h"
+#include "imaging/TJpegReader.h"
 #include "imaging/TRegularFile.h"
 
 #include <utility>
@@ -11,30 +12,6 @@
 
 namespace convert
 {
-
-namespace
-{
-
-// The largest JPEG file kept, as the JPEG reader reads no larger one.
-constexpr std::size_t kMaxKeptFileBytes = std::size_t{2} << 30;
-
-pdf::TJpegInks InksOf(imaging::TJpegColours colours)
-{
-    switch (colours)
-    {
-    case imaging::TJpegColours::Grey:
-        return pdf::TJpegInks::Grey;
-    case imaging::TJpegColours::Cmyk:
-        return pdf::TJpegInks::Cmyk;
-    case imaging::TJpegColours::CmykInverted:
-        return pdf::TJpegInks::CmykInverted;
-    case imaging::TJpegColours::Rgb:
-        break;
-    }
-    return pdf::TJpegInks::Rgb;
-}
-
-} // namespace
 
 std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPictureItem& item)
 {
@@ -46,9 +23,10 @@ std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPic
         const imaging::TRegularFile file(item.path);
         // Other formats are not read further than their first bytes.
         const std::vector<std::uint8_t> head = file.ReadHead(3);
-        if (head.size() < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF)
+        if (!imaging::TJpegReader::IsJpegHead(head))
             return std::nullopt;
-        bytes = file.ReadAll(kMaxKeptFileBytes);
+        // No larger file than the JPEG reader reads.
+        bytes = file.ReadAll(imaging::kMaxJpegFileBytes);
     }
     catch (const imaging::EImageError&)
     {
@@ -68,7 +46,7 @@ std::optional<pdf::TEncodedImage> LoadKeptJpeg(PageGrid& grid, int k, const TPic
     static_cast<TCellBox&>(grid.Cell(k)) = box;
     const int drawn = imaging::TExifOrientation::Combine(jpeg->orientation, item.rotation);
     return pdf::TIEPDFBuilder::EncodeJpegFile(std::move(bytes), jpeg->width, jpeg->height,
-                                              InksOf(jpeg->colours), drawn);
+                                              jpeg->colours, drawn);
 }
 
 } // namespace convert

@@ -27,9 +27,6 @@ namespace imaging
 namespace
 {
 
-// The largest JPEG file read: far beyond any legal picture within the pixel budget.
-constexpr std::size_t kMaxJpegFileBytes = std::size_t{2} << 30;
-
 // The header of a JPEG file (its markers before the first scan) is read from the file in
 // pieces of this size, at most kMaxHeaderBytes in all; a file whose header goes on longer is
 // not probed.
@@ -509,9 +506,14 @@ bool ReadEmbeddedThumbnail(const TJpegDecoder& main, int boxWidth, int boxHeight
 
 } // namespace
 
-bool TJpegReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t /*fileSize*/) const
+bool TJpegReader::IsJpegHead(std::span<const std::uint8_t> head)
 {
     return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+bool TJpegReader::Sniff(std::span<const std::uint8_t> head, std::uint64_t /*fileSize*/) const
+{
+    return IsJpegHead(head);
 }
 
 int TJpegReader::FrameCount(const std::filesystem::path& path) const

@@ -14,6 +14,7 @@
 // Drawing needs a page: FlipY, AppendToPage and the text routines throw std::logic_error
 // before the first AddPage.
 
+#include "imaging/TEmbeddableJpeg.h"
 #include "pdf/IByteSink.h"
 #include "pdf/TCompression.h"
 #include "pdf/TIEPDFObject.h"
@@ -76,15 +77,6 @@ struct TEncodedImage
     int orientation = 1;
 };
 
-// How the samples of a JPEG file embedded as it stands are to be read.
-enum class TJpegInks
-{
-    Grey,
-    Rgb,          // YCbCr or RGB: the file's markers tell the reader which
-    Cmyk,         // inks as they stand
-    CmykInverted, // inks stored inverted (Adobe's programs)
-};
-
 // A font as a caller describes it; AddTextWithFont picks the nearest standard font.
 struct TFontDescription
 {
@@ -127,7 +119,7 @@ public:
     // width x height samples as stored, drawn turned by orientation (a photo orientation
     // code, 1..8). The caller has made sure that a PDF reader decodes the bytes as they stand.
     static TEncodedImage EncodeJpegFile(std::vector<std::uint8_t> bytes, int width, int height,
-                                        TJpegInks inks, int orientation);
+                                        imaging::TJpegColours colours, int orientation);
 
     // ---- the invisible text layer over a picture (defined with the text layer's font) ----
     // Lays the words of layer, read from a picture, over the box of width x height points whose

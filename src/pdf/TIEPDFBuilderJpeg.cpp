@@ -45,7 +45,7 @@ void TIEPDFBuilder::OpOrientedScale(std::string& out, double width, double heigh
 }
 
 TEncodedImage TIEPDFBuilder::EncodeJpegFile(std::vector<std::uint8_t> bytes, int width, int height,
-                                            TJpegInks inks, int orientation)
+                                            imaging::TJpegColours colours, int orientation)
 {
     if (bytes.empty() || width <= 0 || height <= 0)
         throw std::logic_error("EncodeJpegFile takes the bytes of a JPEG picture");
@@ -63,15 +63,16 @@ TEncodedImage TIEPDFBuilder::EncodeJpegFile(std::vector<std::uint8_t> bytes, int
     dict.Insert(1, "Subtype", MakeName("Image"));
     dict.Add("Filter", MakeName("DCTDecode"));
     const char* space = "DeviceRGB";
-    if (inks == TJpegInks::Grey)
+    if (colours == imaging::TJpegColours::Grey)
         space = "DeviceGray";
-    else if (inks == TJpegInks::Cmyk || inks == TJpegInks::CmykInverted)
+    else if (colours == imaging::TJpegColours::Cmyk ||
+             colours == imaging::TJpegColours::CmykInverted)
         space = "DeviceCMYK";
     dict.Add("ColorSpace", MakeName(space));
     dict.Add("BitsPerComponent", MakeInteger(8));
     dict.Add("Width", MakeInteger(width));
     dict.Add("Height", MakeInteger(height));
-    if (inks == TJpegInks::CmykInverted)
+    if (colours == imaging::TJpegColours::CmykInverted)
     {
         // The decoder hands out the inks as stored; the decode array turns them back.
         auto decode = std::make_unique<TIEPDFArrayObject>();

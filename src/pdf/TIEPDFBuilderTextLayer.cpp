@@ -18,7 +18,6 @@ namespace
 
 // The resource name of the text layer's font, apart from the standard fonts' F0, F1, ...
 constexpr std::string_view kTextFontResource = "FT";
-constexpr std::string_view kTextFontName = "VelmoraText";
 
 // The characters of a word, control characters left out.
 std::u32string WordCharacters(std::string_view text)
@@ -37,14 +36,9 @@ std::u32string WordCharacters(std::string_view text)
 // The identifiers of characters as a hexadecimal string.
 std::string Codes(TTextLayerFont& font, std::u32string_view characters)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string codes = "<";
     for (const char32_t c : characters)
-    {
-        const std::uint16_t id = font.IdentifierOf(c);
-        for (int shift = 12; shift >= 0; shift -= 4)
-            codes += kHex[(id >> shift) & 0xF];
-    }
+        AppendHex4(codes, font.IdentifierOf(c));
     codes += '>';
     return codes;
 }

@@ -58,7 +58,6 @@ std::uint32_t TableChecksum(std::string_view data)
     return sum;
 }
 
-constexpr std::string_view kFontName = "VelmoraText";
 constexpr int kGlyphCount = 2;
 constexpr std::uint32_t kFontDate = 3786912000u;
 
@@ -174,10 +173,10 @@ std::string NameTable()
 {
     // Family, subfamily, full name and PostScript name, in Windows UTF-16BE.
     const std::array<std::pair<int, std::string_view>, 4> names = {{
-        {1, kFontName},
+        {1, kTextFontName},
         {2, "Regular"},
-        {4, kFontName},
-        {6, kFontName},
+        {4, kTextFontName},
+        {6, kTextFontName},
     }};
     std::string strings;
     std::string t;
@@ -246,14 +245,14 @@ std::string PostTable()
     return t;
 }
 
+} // namespace
+
 void AppendHex4(std::string& out, unsigned value)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int shift = 12; shift >= 0; shift -= 4)
         out += kHex[(value >> shift) & 0xF];
 }
-
-} // namespace
 
 std::string BuildEmptyTrueTypeFont()
 {

@@ -23,6 +23,12 @@ constexpr int kTextFontUnits = 1000;
 constexpr int kTextFontAscent = 800;
 constexpr int kTextFontDescent = -200;
 
+// The text layer's font's name, in the document and in its own name table.
+inline constexpr std::string_view kTextFontName = "VelmoraText";
+
+// Appends the lowest 16 bits of value as four upper-case hexadecimal digits.
+void AppendHex4(std::string& out, unsigned value);
+
 // The whole TrueType program: tables cmap, glyf, head, hhea, hmtx, loca, maxp, name, OS/2 and
 // post, two glyphs (.notdef and the empty glyph 1), both 1000 units wide and without outlines.
 std::string BuildEmptyTrueTypeFont();

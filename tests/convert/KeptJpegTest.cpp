@@ -7,8 +7,10 @@
 #include "convert/TConversionJob.h"
 #include "pdf/TCompression.h"
 
+#include "support/ConversionFixtures.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
+#include "support/TextLayerChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +27,6 @@ using namespace testsupport;
 
 namespace
 {
-
-class TSourceDateEpoch
-{
-public:
-    TSourceDateEpoch() { setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
-    ~TSourceDateEpoch() { unsetenv("SOURCE_DATE_EPOCH"); }
-    TSourceDateEpoch(const TSourceDateEpoch&) = delete;
-    TSourceDateEpoch& operator=(const TSourceDateEpoch&) = delete;
-};
-
-class TQuietListener : public convert::IConversionListener
-{
-public:
-    void ConversionStarted(int, std::string_view) override {}
-    void PictureStarted(int, int) override {}
-    void PictureUnreadable(const TPictureItem& item, const std::string&) override
-    {
-        unreadable.push_back(item.path);
-    }
-    void FileSaved(const fs::path&) override {}
-    void ConversionFinished(const convert::TConversionOutcome&) override {}
-    std::vector<fs::path> unreadable;
-};
 
 // Converts the items into one document; fails the test when the job fails.
 void Convert(const std::vector<TPictureItem>& items, const ConversionSettings& settings,
@@ -78,26 +57,13 @@ TRgbImage RenderWithPoppler(const fs::path& pdf, int page, int dpi)
     return RenderPdfPage(pdf, page, dpi);
 }
 
-TRgbImage RenderWithMupdf(const fs::path& pdf, int page, int dpi)
-{
-    TTempDir dir;
-    const fs::path out = dir / "page.ppm";
-    const auto result = RunCommand({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb",
-                                    "-o", out.string(), pdf.string(), std::to_string(page)});
-    if (result.exitCode != 0)
-    {
-        ADD_FAILURE() << "mutool draw failed on " << pdf << ": " << result.output;
-        return {};
-    }
-    return ReadPnm(out);
-}
-
 struct TRenderer
 {
     const char* name;
     TRgbImage (*render)(const fs::path& pdf, int page, int dpi);
 };
-const TRenderer kRenderers[] = {{"pdftoppm", &RenderWithPoppler}, {"mutool", &RenderWithMupdf}};
+const TRenderer kRenderers[] = {{"pdftoppm", &RenderWithPoppler},
+                                {"mutool", &RenderPdfPageWithMupdf}};
 
 int PageCount(const fs::path& pdf)
 {

@@ -3,6 +3,7 @@
 #include "convert/TConversionJob.h"
 
 #include "TFailingSource.h"
+#include "support/ConversionFixtures.h"
 #include "support/PdfPageViews.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
@@ -23,7 +24,9 @@ namespace
 namespace fs = std::filesystem;
 using convert::ConversionSettings;
 using convert::TPictureItem;
+using testsupport::TQuietListener;
 using testsupport::TRgb;
+using testsupport::TSourceDateEpoch;
 using testsupport::TTempDir;
 
 // ---- the pipeline on its own ----
@@ -77,31 +80,6 @@ TEST(TConversionPipeline, AFailureComesOutOfItsOwnTakeAndStoppingEarlyJoinsTheWo
 
 constexpr TRgb kRed{220, 30, 30};
 constexpr TRgb kGreen{30, 200, 40};
-
-// SOURCE_DATE_EPOCH set for the life of the object.
-class TSourceDateEpoch
-{
-public:
-    explicit TSourceDateEpoch(const char* value) { setenv("SOURCE_DATE_EPOCH", value, 1); }
-    ~TSourceDateEpoch() { unsetenv("SOURCE_DATE_EPOCH"); }
-    TSourceDateEpoch(const TSourceDateEpoch&) = delete;
-    TSourceDateEpoch& operator=(const TSourceDateEpoch&) = delete;
-};
-
-class TQuietListener : public convert::IConversionListener
-{
-public:
-    void ConversionStarted(int, std::string_view) override {}
-    void PictureStarted(int index, int) override { progress.push_back(index); }
-    void PictureUnreadable(const TPictureItem& item, const std::string&) override
-    {
-        unreadable.push_back(item.path);
-    }
-    void FileSaved(const fs::path&) override {}
-    void ConversionFinished(const convert::TConversionOutcome&) override {}
-    std::vector<int> progress;
-    std::vector<fs::path> unreadable;
-};
 
 // Photos (one turned), the three pages of a TIFF (black and white, colour, black and white), a
 // picture with transparency, a file that is no picture and a tall photo.

@@ -5,6 +5,7 @@
 #include "convert/TConversionJob.h"
 #include "platform/TFileReplacement.h"
 
+#include "support/ConversionFixtures.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -22,17 +23,8 @@ namespace
 namespace fs = std::filesystem;
 using convert::TPictureItem;
 using testsupport::FileNamesIn;
+using testsupport::TQuietListener;
 using testsupport::TTempDir;
-
-class TQuietListener : public convert::IConversionListener
-{
-public:
-    void ConversionStarted(int, std::string_view) override {}
-    void PictureStarted(int, int) override {}
-    void PictureUnreadable(const TPictureItem&, const std::string&) override {}
-    void FileSaved(const fs::path&) override {}
-    void ConversionFinished(const convert::TConversionOutcome&) override {}
-};
 
 enum class TSwap
 {

@@ -4,6 +4,7 @@
 // poppler and MuPDF draw the pages exactly as without the layer.
 
 #include "convert/TConversionJob.h"
+#include "support/ConversionFixtures.h"
 #include "support/PdfPageViews.h"
 #include "support/TestSupport.h"
 #include "support/TextLayerChecks.h"
@@ -41,14 +42,6 @@ struct TDrawnLine
 const TDrawnLine kEnglishLines[] = {{80, 160, "Quarterly receipt"},
                                     {80, 330, "Invoice number 4711"},
                                     {80, 500, "Total amount paid"}};
-
-// Sets SOURCE_DATE_EPOCH for one test, so that whole documents compare byte for byte.
-class TFixedDate
-{
-public:
-    TFixedDate() { setenv("SOURCE_DATE_EPOCH", "1700000000", 1); }
-    ~TFixedDate() { unsetenv("SOURCE_DATE_EPOCH"); }
-};
 
 class TRecordingListener : public convert::IConversionListener
 {
@@ -369,7 +362,7 @@ TEST_F(TTextLayerJob, PictureWithoutTextIsWrittenWithOneWarning)
 // byte for byte whatever the number of threads.
 TEST_F(TTextLayerJob, DocumentIsTheSameWhateverTheNumberOfThreads)
 {
-    const TFixedDate fixedDate;
+    const testsupport::TSourceDateEpoch fixedDate;
     const std::vector<TPictureItem> items = {s->items[0], s->items[2], s->items[0]};
     ConversionSettings settings;
     settings.textLanguages = "eng";
@@ -392,7 +385,7 @@ TEST_F(TTextLayerJob, DocumentIsTheSameWhateverTheNumberOfThreads)
 TEST(TTextLayerJobWithoutText, DocumentIsTheSameAsWithoutRecognition)
 {
     TTempDir dir;
-    const TFixedDate fixedDate;
+    const testsupport::TSourceDateEpoch fixedDate;
     ASSERT_EQ(RunCommand({"convert", "-size", "300x200", "xc:white", "-fill", "gray50", "-draw",
                           "rectangle 40,40 260,160", (dir / "shape.png").string()})
                   .exitCode,
