@@ -61,15 +61,18 @@ add_custom_command(
             ${CMAKE_SOURCE_DIR}/packaging/com.quenlo.velmora.metainfo.xml
     COMMENT "Making the changelog and the AppStream releases from CHANGELOG.md")
 
-# The manual pages: velmora-cli's made above, the desktop programs' written by hand.
-set(velmora_man_pages velmora-cli)
+# The programs built: velmora-cli, and each desktop program that is built.
+set(velmora_desktop_programs)
 foreach(program velmora velmora-classic)
     if(TARGET ${program})
-        list(APPEND velmora_man_pages ${program})
+        list(APPEND velmora_desktop_programs ${program})
     endif()
 endforeach()
+set(velmora_programs velmora-cli ${velmora_desktop_programs})
+
+# The manual pages: velmora-cli's made above, the desktop programs' written by hand.
 set(velmora_doc_outputs ${velmora_docs}/changelog.gz ${velmora_metainfo})
-foreach(page ${velmora_man_pages})
+foreach(page ${velmora_programs})
     if(NOT page STREQUAL "velmora-cli")
         configure_file(${CMAKE_SOURCE_DIR}/packaging/man/${page}.1.in ${velmora_docs}/${page}.1
                        @ONLY)
@@ -85,12 +88,6 @@ add_custom_target(velmora_docs ALL DEPENDS ${velmora_doc_outputs})
 
 # ---- install --------------------------------------------------------------------------------
 
-set(velmora_programs velmora-cli)
-foreach(program velmora velmora-classic)
-    if(TARGET ${program})
-        list(APPEND velmora_programs ${program})
-    endif()
-endforeach()
 install(TARGETS ${velmora_programs} RUNTIME DESTINATION ${VELMORA_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Languages DESTINATION ${VELMORA_DATA_DIR})
 install(FILES ${velmora_art_files} DESTINATION ${VELMORA_DATA_DIR}/art)
@@ -122,7 +119,7 @@ install(FILES ${velmora_links}/data/help DESTINATION ${VELMORA_DATA_DIR})
 # Documents, manual pages and shell completions.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${velmora_docs}/changelog.gz
         DESTINATION ${VELMORA_DOC_DIR})
-foreach(page ${velmora_man_pages})
+foreach(page ${velmora_programs})
     install(FILES ${velmora_docs}/${page}.1.gz DESTINATION share/man/man1)
 endforeach()
 install(FILES ${velmora_docs}/velmora-cli DESTINATION share/bash-completion/completions)
@@ -140,15 +137,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides)
 endif()
 
 # Desktop entries and icons: the earlier build's only when it is built.
-set(velmora_desktop_names)
-foreach(program velmora velmora-classic)
-    if(TARGET ${program})
-        list(APPEND velmora_desktop_names ${program})
-        install(FILES ${CMAKE_BINARY_DIR}/packaging/${program}.desktop
-                DESTINATION share/applications)
-        install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor DESTINATION share/icons
-                FILES_MATCHING PATTERN "${program}.png" PATTERN "${program}.svg")
-    endif()
+foreach(program ${velmora_desktop_programs})
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${program}.desktop DESTINATION share/applications)
+    install(DIRECTORY ${CMAKE_SOURCE_DIR}/packaging/icons/hicolor DESTINATION share/icons
+            FILES_MATCHING PATTERN "${program}.png" PATTERN "${program}.svg")
 endforeach()
 if(TARGET velmora)
     install(FILES ${velmora_metainfo} DESTINATION share/metainfo)

@@ -209,12 +209,7 @@ TFileReplacement TFileReplacement::InFolder(const THeldFolder& folder)
 
 TFileReplacement TFileReplacement::InFolder(const fs::path& folder)
 {
-    TFileReplacement staged;
-    staged.m_folder = folder.empty() ? fs::path(".") : folder;
-    staged.m_mode = 0666 & ~CurrentUmask();
-    staged.m_folderFd = HoldFolder(staged.m_folder, staged.m_folder);
-    staged.Stage(staged.m_folder, "velmora");
-    return staged;
+    return InFolder(THeldFolder(folder));
 }
 
 void TFileReplacement::Stage(const fs::path& folder, const std::string& hint)
@@ -433,7 +428,10 @@ void TFileReplacement::CommitReplacing(const fs::path& target)
 namespace
 {
 
-// RenameIfFree inside one folder held by a descriptor.
+// Gives a complete file its final name only while that name is free: an atomic rename without
+// replacing where the file system offers one, else a hard link and unlink, else a check and a
+// rename, all inside one folder held by a descriptor. False when the name is taken. Throws
+// EFileError, naming shown, for any other failure.
 bool RenameInFolderIfFree(int folderFd, const std::string& from, const std::string& to,
                           const fs::path& shown)
 {
@@ -485,36 +483,6 @@ bool TFileReplacement::CommitIfFree(const fs::path& name)
         return false;
     FinishCommit();
     return true;
-}
-
-bool RenameIfFree(const fs::path& from, const fs::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
-    {
-        if (::link(from.c_str(), to.c_str()) == 0)
-        {
-            ::unlink(from.c_str());
-            return true;
-        }
-        if (errno == EEXIST)
-            return false;
-        if (errno == EPERM || errno == ENOTSUP || errno == ENOSYS)
-        {
-            // Neither way exists here: a last look for the name is all that is left.
-            struct stat info
-            {
-            };
-            if (::lstat(to.c_str(), &info) == 0)
-                return false;
-            if (::rename(from.c_str(), to.c_str()) == 0)
-                return true;
-        }
-    }
-    throw EFileError(to, Reason("cannot put the new content in place", errno), errno);
 }
 
 void CheckReplaceableTarget(const fs::path& target, const std::vector<TKeptFile>& kept)

@@ -162,9 +162,4 @@ void CheckReplaceableTarget(const std::filesystem::path& target,
 // Replaces the whole content of a file (see TFileReplacement). Throws EFileError.
 void ReplaceFileContent(const std::filesystem::path& target, std::string_view content);
 
-// Gives a complete file its final name only while that name is free: an atomic rename without
-// replacing where the file system offers one, else a hard link and unlink, else a check and a
-// rename. False when the name is taken. Throws EFileError for any other failure.
-bool RenameIfFree(const std::filesystem::path& from, const std::filesystem::path& to);
-
 } // namespace platform

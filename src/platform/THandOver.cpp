@@ -1,5 +1,7 @@
 #include "platform/THandOver.h"
 
+#include "platform/TProgramFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -316,22 +318,15 @@ std::filesystem::path HandOverSocketPath(const char* xdgRuntimeDir,
                                          const std::filesystem::path& temporaryFolder,
                                          unsigned userId)
 {
-    if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/')
-    {
-        std::error_code ec;
-        if (std::filesystem::is_directory(xdgRuntimeDir, ec))
-            return std::filesystem::path(xdgRuntimeDir) / kSocketName;
-    }
+    if (const auto runtime = TProgramFolder::UserRuntimeFolder(xdgRuntimeDir))
+        return *runtime / kSocketName;
     return temporaryFolder / ("Quenlo_Velmora-" + std::to_string(userId) + ".d") / kSocketName;
 }
 
 std::filesystem::path HandOverSocketPath()
 {
-    std::error_code ec;
-    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        temporary = "/tmp";
-    return HandOverSocketPath(std::getenv("XDG_RUNTIME_DIR"), temporary, ::getuid());
+    return HandOverSocketPath(std::getenv("XDG_RUNTIME_DIR"), TProgramFolder::TemporaryFolder(),
+                              ::getuid());
 }
 
 bool PrepareHandOverFolder(const std::filesystem::path& socketPath)

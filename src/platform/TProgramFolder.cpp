@@ -98,4 +98,23 @@ std::filesystem::path TProgramFolder::SettingsFile(const std::string& programFol
     return SettingsFile(programFolder, UserSettingsFolder());
 }
 
+std::optional<std::filesystem::path> TProgramFolder::UserRuntimeFolder(const char* xdgRuntimeDir)
+{
+    if (xdgRuntimeDir == nullptr || xdgRuntimeDir[0] != '/')
+        return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(xdgRuntimeDir, ec))
+        return std::nullopt;
+    return std::filesystem::path(xdgRuntimeDir);
+}
+
+std::filesystem::path TProgramFolder::TemporaryFolder()
+{
+    std::error_code ec;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        temporary = "/tmp";
+    return temporary;
+}
+
 } // namespace platform

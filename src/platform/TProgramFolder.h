@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform
@@ -24,6 +25,13 @@ public:
     // absolute path, else ~/.config/velmora; empty when no home folder is known.
     static std::filesystem::path UserSettingsFolder();
     static std::filesystem::path UserSettingsFolder(const char* xdgConfigHome, const char* home);
+
+    // The per-user runtime folder: xdgRuntimeDir (the value of XDG_RUNTIME_DIR) when it holds an
+    // absolute path to a folder; nothing otherwise, and the caller falls back on a per-user name
+    // in TemporaryFolder().
+    static std::optional<std::filesystem::path> UserRuntimeFolder(const char* xdgRuntimeDir);
+    // The system's folder for temporary files, "/tmp" when it cannot tell.
+    static std::filesystem::path TemporaryFolder();
 
     // The file that `cmake --install` and the package put into the program folder to mark it
     // as installed.

@@ -1,5 +1,7 @@
 #include "platform/TSingleInstanceLock.h"
 
+#include "platform/TProgramFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -15,22 +17,15 @@ std::filesystem::path TSingleInstanceLock::DefaultPath(const char* xdgRuntimeDir
                                                        const std::filesystem::path& temporaryFolder,
                                                        unsigned userId)
 {
-    if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/')
-    {
-        std::error_code ec;
-        if (std::filesystem::is_directory(xdgRuntimeDir, ec))
-            return std::filesystem::path(xdgRuntimeDir) / kName;
-    }
+    if (const auto runtime = TProgramFolder::UserRuntimeFolder(xdgRuntimeDir))
+        return *runtime / kName;
     return temporaryFolder / (std::string(kName) + "-" + std::to_string(userId));
 }
 
 std::filesystem::path TSingleInstanceLock::DefaultPath()
 {
-    std::error_code ec;
-    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        temporary = "/tmp";
-    return DefaultPath(std::getenv("XDG_RUNTIME_DIR"), temporary, ::getuid());
+    return DefaultPath(std::getenv("XDG_RUNTIME_DIR"), TProgramFolder::TemporaryFolder(),
+                       ::getuid());
 }
 
 TSingleInstanceLock::TSingleInstanceLock() : TSingleInstanceLock(DefaultPath()) {}

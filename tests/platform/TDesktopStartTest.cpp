@@ -71,14 +71,7 @@ TEST_P(TDesktopCommandLineCase, Parses)
 }
 
 INSTANTIATE_TEST_SUITE_P(TDesktopStart, TDesktopCommandLineCase, testing::ValuesIn(kLines),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 TEST(TDesktopStart, UsageNamesTheProgramAndItsOptions)
 {
@@ -134,14 +127,7 @@ TEST_P(TDisplayChoiceCase, Chooses)
 }
 
 INSTANTIATE_TEST_SUITE_P(TDesktopStart, TDisplayChoiceCase, testing::ValuesIn(kDisplays),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 TEST(TDesktopStart, WaylandAnswersOnlyWhereSomethingListens)
 {

@@ -189,14 +189,7 @@ TEST_P(THandOverRefusal, IsRefusedWithAReasonAndNoPaths)
 }
 
 INSTANTIATE_TEST_SUITE_P(THandOverDecode, THandOverRefusal, testing::ValuesIn(kBadMessages),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::TCaseName());
 
 // A scratch folder closed to other users, as the runtime folder is.
 void MakePrivate(const TTempDir& dir)

@@ -19,18 +19,9 @@ sx=$((x0 + 600))
 sy=$((y0 + 60))
 dx=140
 dy=90
-xdotool mousemove "$sx" "$sy"
-sleep 0.2
-xdotool mousedown "$button"
-# Give the press time to reach the program and, for a move by the window manager, the window
-# manager time to take the pointer: a move that starts late would miss the first steps.
-sleep 1
-for step in 1 2 3 4 5; do
-    xdotool mousemove $((sx + dx * step / 5)) $((sy + dy * step / 5))
-    sleep 0.05
-done
-sleep 0.2
-xdotool mouseup "$button"
+# The drag waits after the press (see press_drag) so that a move by the window manager misses
+# none of its steps.
+press_drag "$button" "$sx" "$sy" "$dx" "$dy"
 
 moved() {
     local x y

@@ -64,18 +64,9 @@ wait_for 100 thumbnails_are "blue red green" ||
 selection_is 100 || fail "the dragged picture lost its selection: $(selection_marks 3)"
 screenshot list-after-drag
 
-# Convert: the menu opens right below the button (BtnConvert: 100 x 82 at 762, 28); its first
-# entry makes one PDF of every picture.
-xdotool mousemove $((MAIN_X + 762 + 50)) $((MAIN_Y + 28 + 41)) click 1
-menu_below_button() {
-    local w
-    for w in $(windows_of "$PROGRAM_PID"); do
-        read -r wx wy _ < <(geometry_of "$w")
-        [[ "$wx $wy" == "$((MAIN_X + 762)) $((MAIN_Y + 28 + 82))" ]] && return 0
-    done
-    return 1
-}
-wait_for 100 menu_below_button || fail "no convert menu below the button"
+# Convert: the menu opens right below the button; its first entry makes one PDF of every
+# picture.
+open_convert_menu
 xdotool key Down Return
 
 wait_for "$START_TENTHS" window_titled "Save As" || fail "no save dialog"

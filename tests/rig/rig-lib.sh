@@ -75,6 +75,24 @@ window_of_size() {
     return 1
 }
 
+# Presses a mouse button at (SX, SY), drags by (DX, DY) in five steps and lets go.
+#   press_drag BUTTON SX SY DX DY
+press_drag() {
+    local button="$1" sx="$2" sy="$3" dx="$4" dy="$5" step
+    xdotool mousemove "$sx" "$sy"
+    sleep 0.2
+    xdotool mousedown "$button"
+    # Give the press time to reach the program and, for a move by the window manager, the window
+    # manager time to take the pointer: a move that starts late would miss the first steps.
+    sleep 1
+    for step in 1 2 3 4 5; do
+        xdotool mousemove $((sx + dx * step / 5)) $((sy + dy * step / 5))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup "$button"
+}
+
 # Starts the program in the background with its own settings folder; sets PROGRAM_PID.
 start_program() {
     local executable="$1"; shift

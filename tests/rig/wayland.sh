@@ -156,16 +156,7 @@ drag_band() {
     local button="$1" dx="$2" dy="$3" x y
     read -r _ _ x y < <(main_box)
     local sx=$((x + 600)) sy=$((y + 60))
-    xdotool mousemove "$sx" "$sy"
-    sleep 0.2
-    xdotool mousedown "$button"
-    sleep 1
-    for step in 1 2 3 4 5; do
-        xdotool mousemove $((sx + dx * step / 5)) $((sy + dy * step / 5))
-        sleep 0.05
-    done
-    sleep 0.2
-    xdotool mouseup "$button"
+    press_drag "$button" "$sx" "$sy" "$dx" "$dy"
     wait_seconds 20 main_is_at $((x + dx)) $((y + dy)) ||
         fail "button $button drag of ($dx, $dy) from ($x, $y) left the window at ($(main_box))"
 }
